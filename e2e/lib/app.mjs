@@ -1,0 +1,73 @@
+// Starts the real app under WebKitWebDriver in an isolated home, with the environment of the
+// test run (Xvfb display, session bus and unlocked keyring are set up by scripts/test-e2e.sh).
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Driver } from './webdriver.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const binary = process.env.HALYARD_BINARY ?? path.join(root, 'build/host/halyard');
+export const bundleId = 'com.halyard.onprem';
+
+/** A fresh per-test home with its own XDG folders. */
+export function makeHome() {
+  const dir = mkdtempSync(path.join(tmpdir(), 'halyard-e2e-'));
+  const env = {
+    ...process.env,
+    HOME: dir,
+    XDG_CONFIG_HOME: path.join(dir, 'config'),
+    XDG_DATA_HOME: path.join(dir, 'data'),
+    XDG_CACHE_HOME: path.join(dir, 'cache'),
+    XDG_RUNTIME_DIR: path.join(dir, 'run'),
+    HALYARD_CONSOLE: '1',
+  };
+  mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  const settingsFile = path.join(env.XDG_CONFIG_HOME, bundleId, 'setting.json');
+  return {
+    dir,
+    env,
+    settingsFile,
+    writeSettings(object) {
+      mkdirSync(path.dirname(settingsFile), { recursive: true });
+      writeFileSync(settingsFile, JSON.stringify(object));
+    },
+    readSettings() {
+      return existsSync(settingsFile) ? JSON.parse(readFileSync(settingsFile, 'utf8')) : null;
+    },
+    remove() {
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Starts the app under WebDriver; returns {driver, session}. */
+export async function launch(home) {
+  const driver = await Driver.start(home.env);
+  try {
+    const session = await driver.newSession(binary);
+    return { driver, session };
+  } catch (e) {
+    await driver.stop();
+    throw new Error(`${e.message}\n${driver.log.join('')}`);
+  }
+}
+
+export async function shutdown({ driver, session }) {
+  await session.close();
+  await driver.stop();
+}
+
+/** Calls a `window.__host` operation in the current window and returns its result. */
+export function hostCall(session, expression) {
+  return session.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve().then(() => (${expression}))
+       .then((value) => done({ ok: true, value: value === undefined ? null : value }),
+             (e) => done({ ok: false, error: String(e && e.message ? e.message : e) }));`,
+  );
+}
+
+export async function pathname(session) {
+  return new URL(await session.url()).pathname;
+}

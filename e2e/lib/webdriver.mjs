@@ -1,0 +1,174 @@
+// A small W3C WebDriver client for WebKitWebDriver, enough to drive the real app.
+import { spawn } from 'node:child_process';
+import net from 'node:net';
+import { setTimeout as delay } from 'node:timers/promises';
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecc';
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export class WebDriverError extends Error {}
+
+/** One running WebKitWebDriver process. */
+export class Driver {
+  static async start(env) {
+    const port = await freePort();
+    const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+      env,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const driver = new Driver(child, `http://127.0.0.1:${port}`);
+    child.stdout.on('data', (d) => driver.log.push(String(d)));
+    child.stderr.on('data', (d) => driver.log.push(String(d)));
+    for (let i = 0; i < 100; i += 1) {
+      try {
+        const res = await fetch(`${driver.base}/status`);
+        if (res.ok) return driver;
+      } catch {
+        // not listening yet
+      }
+      await delay(100);
+    }
+    child.kill();
+    throw new WebDriverError(`WebKitWebDriver did not start: ${driver.log.join('')}`);
+  }
+
+  constructor(child, base) {
+    this.child = child;
+    this.base = base;
+    this.log = [];
+  }
+
+  async send(method, path, body) {
+    const res = await fetch(`${this.base}${path}`, {
+      method,
+      headers: body ? { 'Content-Type': 'application/json' } : undefined,
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    const json = await res.json();
+    if (!res.ok) {
+      const { error, message } = json.value ?? {};
+      throw new WebDriverError(`${method} ${path}: ${error}: ${message}`);
+    }
+    return json.value;
+  }
+
+  async newSession(binary, args = ['--automation']) {
+    const value = await this.send('POST', '/session', {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } },
+      },
+    });
+    return new Session(this, value.sessionId);
+  }
+
+  async stop() {
+    this.child.kill('SIGTERM');
+    await new Promise((resolve) => {
+      if (this.child.exitCode !== null) resolve();
+      else this.child.once('exit', resolve);
+    });
+  }
+}
+
+export class Session {
+  constructor(driver, id) {
+    this.driver = driver;
+    this.id = id;
+  }
+
+  cmd(method, path, body) {
+    return this.driver.send(method, `/session/${this.id}${path}`, body);
+  }
+
+  /** Runs `body` (a function's source body) in the page; `done` is the last argument. */
+  executeAsync(script, args = []) {
+    return this.cmd('POST', '/execute/async', { script, args });
+  }
+
+  execute(script, args = []) {
+    return this.cmd('POST', '/execute/sync', { script, args });
+  }
+
+  url() {
+    return this.cmd('GET', '/url');
+  }
+
+  navigate(url) {
+    return this.cmd('POST', '/url', { url });
+  }
+
+  handles() {
+    return this.cmd('GET', '/window/handles');
+  }
+
+  switchTo(handle) {
+    return this.cmd('POST', '/window', { handle });
+  }
+
+  windowRect() {
+    return this.cmd('GET', '/window/rect');
+  }
+
+  async find(css) {
+    const el = await this.cmd('POST', '/element', { using: 'css selector', value: css });
+    return el[ELEMENT];
+  }
+
+  async findAll(css) {
+    const els = await this.cmd('POST', '/elements', { using: 'css selector', value: css });
+    return els.map((e) => e[ELEMENT]);
+  }
+
+  text(element) {
+    return this.cmd('GET', `/element/${element}/text`);
+  }
+
+  click(element) {
+    return this.cmd('POST', `/element/${element}/click`, {});
+  }
+
+  type(element, text) {
+    return this.cmd('POST', `/element/${element}/value`, { text });
+  }
+
+  screenshot() {
+    return this.cmd('GET', '/screenshot');
+  }
+
+  /** Polls `check` until it returns a truthy value; fails with `what` after `ms`. */
+  async waitFor(what, check, ms = 15000) {
+    const until = Date.now() + ms;
+    let last;
+    for (;;) {
+      try {
+        const value = await check();
+        if (value) return value;
+      } catch (e) {
+        last = e;
+      }
+      if (Date.now() > until) {
+        throw new WebDriverError(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+      }
+      await delay(150);
+    }
+  }
+
+  async close() {
+    try {
+      await this.cmd('DELETE', '');
+    } catch {
+      // the app may already have ended
+    }
+  }
+}

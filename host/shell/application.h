@@ -1,0 +1,114 @@
+#pragma once
+// The shell's application object: the one owner of windows, the web context, the event bus, the
+// store files, the network client and the worker pool. Everything here runs on the main thread
+// unless a member says otherwise.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets.h"
+#include "event_bus.h"
+#include "gobject_ptr.h"
+#include "net.h"
+#include "store.h"
+#include "window.h"
+#include "worker_pool.h"
+
+namespace shell {
+
+struct AppConfig {
+  std::string bundle_identifier;
+  AssetTable assets;
+  // Run under WebDriver: allow automation and mark every view as controlled by it.
+  bool automation = false;
+  // Copy the pages' console messages to standard output (diagnostics).
+  bool console_to_stdout = false;
+};
+
+// The outcome of a host command: a JSON value, or an error text.
+struct CommandOutcome {
+  nlohmann::json value;
+  std::optional<std::string> error;
+};
+// `done` may be called from any thread, exactly once.
+using CommandDone = std::function<void(CommandOutcome)>;
+using CommandHandler =
+    std::function<void(const std::string& name, const nlohmann::json& args, CommandDone done)>;
+// Returns true to refuse the close (the window stays).
+using CloseRequestHandler = std::function<bool(Window& window)>;
+
+class Application {
+ public:
+  explicit Application(AppConfig config);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  const AppConfig& config() const { return config_; }
+  EventBus& events() { return events_; }
+  StoreFiles& store() { return store_; }
+  Net& net() { return net_; }
+  WorkerPool& workers() { return workers_; }
+
+  void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
+  void set_close_request_handler(CloseRequestHandler handler) {
+    close_handler_ = std::move(handler);
+  }
+
+  // Creates and shows a window. Throws HostError when the label is taken or empty.
+  Window& create_window(const WindowSpec& spec);
+  Window* find_window(std::string_view label);
+  std::vector<std::string> labels() const;
+  // Sends a message to the page of the window with this id, if it is still open.
+  void post_to_window(std::uint64_t window_id, const nlohmann::json& message);
+
+  // Hides every window; `show_application` brings back those it hid, then fronts `front_label`.
+  void hide_application();
+  void show_application(std::string_view front_label);
+
+  // Runs the main loop until `quit`; returns the exit status.
+  int run();
+  void quit(int status);
+
+  // Called by windows.
+  void dispatch_call(Window& window, const std::string& op, const nlohmann::json& args,
+                     WebKitScriptMessageReply* reply, JSCContext* context);
+  void window_destroyed(std::uint64_t id);
+  bool allow_close(Window& window);
+  void run_command(const std::string& name, const nlohmann::json& args, CommandDone done);
+  std::string bridge_script_for(const std::string& label) const;
+  WebKitWebContext* web_context() const { return context_.get(); }
+
+ private:
+  void broadcast(const nlohmann::json& message);
+  void broadcast_labels();
+  static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
+
+  AppConfig config_;
+  GObjectPtr<WebKitWebContext> context_;
+  EventBus events_;
+  StoreFiles store_;
+  Net net_;
+  WorkerPool workers_;
+  CommandHandler command_handler_;
+  CloseRequestHandler close_handler_;
+  std::map<std::uint64_t, std::unique_ptr<Window>> windows_;
+  std::vector<std::uint64_t> hidden_by_app_;
+  std::uint64_t next_window_id_ = 1;
+  int automation_windows_ = 0;
+  bool automation_gave_first_view_ = false;
+  GMainLoop* loop_ = nullptr;
+  int exit_status_ = 0;
+};
+
+}  // namespace shell

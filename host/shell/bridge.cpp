@@ -1,0 +1,238 @@
+// The page-facing calls of the bridge: one entry per operation of `window.__host`.
+#include <functional>
+#include <map>
+
+#include "application.h"
+#include "args.h"
+#include "credentials.h"
+#include "opener.h"
+#include "paths.h"
+#include "reply.h"
+
+namespace shell {
+namespace {
+
+using json = nlohmann::json;
+
+struct Call {
+  Application& app;
+  Window& window;
+  const std::string& op;
+  const json& args;
+  Reply reply;
+
+  std::string str(const char* name) const { return string_arg(args, name, op); }
+  int integer(const char* name) const { return static_cast<int>(number_arg(args, name, op)); }
+};
+
+using Operation = std::function<void(Call&)>;
+
+void reply_credential(const Reply& reply, const CredentialResult& result) {
+  if (!result.error.empty()) {
+    reply.reject(result.error);
+  } else {
+    reply.resolve(result.secret ? json(*result.secret) : json(nullptr));
+  }
+}
+
+WindowSpec window_spec(const Call& c) {
+  WindowSpec spec;
+  spec.label = c.str("label");
+  spec.route = c.str("url");
+  spec.title = c.str("title");
+  spec.width = c.integer("width");
+  spec.height = c.integer("height");
+  spec.min_width = c.integer("minWidth");
+  spec.min_height = c.integer("minHeight");
+  return spec;
+}
+
+Window& existing_window(Call& c) {
+  const std::string label = c.str("label");
+  Window* window = c.app.find_window(label);
+  if (!window) throw HostError("no window labelled " + label);
+  return *window;
+}
+
+HttpRequestSpec request_spec(const Call& c) {
+  HttpRequestSpec spec;
+  spec.url = c.str("url");
+  if (c.args.contains("method")) spec.method = c.str("method");
+  if (c.args.contains("headers")) {
+    const json& headers = require_arg(c.args, "headers", c.op, json::value_t::object);
+    for (const auto& [name, value] : headers.items()) {
+      if (!value.is_string()) throw HostError("invalid header '" + name + "' of " + c.op);
+      spec.headers.emplace_back(name, value.get<std::string>());
+    }
+  }
+  if (c.args.contains("body") && !c.args["body"].is_null()) spec.body = c.str("body");
+  return spec;
+}
+
+const std::map<std::string, Operation>& operations() {
+  static const std::map<std::string, Operation> table = {
+      {"ready",
+       [](Call& c) {
+         c.window.mark_ready();
+         c.reply.resolve({{"label", c.window.label()}, {"labels", c.app.labels()}});
+       }},
+      {"invoke",
+       [](Call& c) {
+         json args = c.args.value("args", json::object());
+         Reply reply = c.reply;
+         c.app.run_command(c.str("command"), args, [reply](CommandOutcome outcome) {
+           if (outcome.error) {
+             reply.reject(*outcome.error);
+           } else {
+             reply.resolve(outcome.value);
+           }
+         });
+       }},
+      {"event.emit",
+       [](Call& c) {
+         std::optional<json> payload;
+         if (c.args.contains("payload")) payload = c.args["payload"];
+         c.app.events().emit(c.str("name"), payload);
+         c.reply.resolve(nullptr);
+       }},
+      {"window.create",
+       [](Call& c) {
+         c.app.create_window(window_spec(c));
+         c.reply.resolve(nullptr);
+       }},
+      {"window.focus",
+       [](Call& c) {
+         existing_window(c).show_and_focus();
+         c.reply.resolve(nullptr);
+       }},
+      {"window.close",
+       [](Call& c) {
+         existing_window(c).request_close();
+         c.reply.resolve(nullptr);
+       }},
+      {"window.hide",
+       [](Call& c) {
+         existing_window(c).hide();
+         c.reply.resolve(nullptr);
+       }},
+      {"path.configDir",
+       [](Call& c) { c.reply.resolve(config_dir(c.app.config().bundle_identifier)); }},
+      {"path.downloadDir", [](Call& c) { c.reply.resolve(download_dir()); }},
+      {"path.join",
+       [](Call& c) {
+         const json& parts = require_arg(c.args, "parts", c.op, json::value_t::array);
+         std::vector<std::string> texts;
+         for (const auto& part : parts) {
+           if (!part.is_string()) throw HostError("invalid argument 'parts' of " + c.op);
+           texts.push_back(part.get<std::string>());
+         }
+         c.reply.resolve(join_path(texts));
+       }},
+      {"store.load",
+       [](Call& c) {
+         c.app.store().load(c.str("path"));
+         c.reply.resolve(nullptr);
+       }},
+      {"store.save",
+       [](Call& c) {
+         c.app.store().save(c.str("path"));
+         c.reply.resolve(nullptr);
+       }},
+      {"store.get", [](Call& c) { c.reply.resolve(c.app.store().get(c.str("path"), c.str("key"))); }},
+      {"store.set",
+       [](Call& c) {
+         c.app.store().set(c.str("path"), c.str("key"), c.args.value("value", json(nullptr)));
+         c.reply.resolve(nullptr);
+       }},
+      {"store.delete",
+       [](Call& c) {
+         c.app.store().erase(c.str("path"), c.str("key"));
+         c.reply.resolve(nullptr);
+       }},
+      {"store.reset",
+       [](Call& c) {
+         c.app.store().reset(c.str("path"));
+         c.reply.resolve(nullptr);
+       }},
+      {"opener.open",
+       [](Call& c) {
+         open_in_default_browser(c.str("url"));
+         c.reply.resolve(nullptr);
+       }},
+      {"credentials.get",
+       [](Call& c) {
+         credential_get(c.str("service"), c.str("account"),
+                        [reply = c.reply](CredentialResult r) { reply_credential(reply, r); });
+       }},
+      {"credentials.set",
+       [](Call& c) {
+         credential_set(c.str("service"), c.str("account"), c.str("secret"),
+                        [reply = c.reply](CredentialResult r) {
+                          r.secret.reset();
+                          reply_credential(reply, r);
+                        });
+       }},
+      {"credentials.delete",
+       [](Call& c) {
+         credential_delete(c.str("service"), c.str("account"),
+                           [reply = c.reply](CredentialResult r) { reply_credential(reply, r); });
+       }},
+      {"net.request",
+       [](Call& c) {
+         c.app.net().request(request_spec(c), [reply = c.reply](HttpAnswer answer,
+                                                                std::string error) {
+           if (!error.empty()) {
+             reply.reject(error);
+             return;
+           }
+           json headers = json::object();
+           for (const auto& [name, value] : answer.headers) {
+             headers[name] = headers.contains(name)
+                                 ? headers[name].get<std::string>() + ", " + value
+                                 : value;
+           }
+           reply.resolve({{"status", answer.status}, {"headers", headers}, {"body", answer.body}});
+         });
+       }},
+      {"net.wsOpen",
+       [](Call& c) {
+         Application& app = c.app;
+         const std::uint64_t owner = c.window.id();
+         auto id = std::make_shared<int>(0);
+         *id = app.net().open_socket(c.str("url"), owner, [&app, owner, id](const json& notice) {
+           app.post_to_window(owner, {{"kind", "socket"}, {"id", *id}, {"notice", notice}});
+         });
+         c.reply.resolve(*id);
+       }},
+      {"net.wsSend",
+       [](Call& c) {
+         c.app.net().send(c.integer("id"), c.window.id(), c.str("text"));
+         c.reply.resolve(nullptr);
+       }},
+      {"net.wsClose",
+       [](Call& c) {
+         c.app.net().close(c.integer("id"), c.window.id());
+         c.reply.resolve(nullptr);
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void Application::dispatch_call(Window& window, const std::string& op, const json& args,
+                                WebKitScriptMessageReply* reply, JSCContext* context) {
+  Call call{*this, window, op, args, Reply(reply, context)};
+  auto it = operations().find(op);
+  if (it == operations().end()) {
+    call.reply.reject("unknown host operation " + op);
+    return;
+  }
+  try {
+    it->second(call);
+  } catch (const std::exception& e) {
+    call.reply.reject(e.what());
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,205 @@
+// Injected at document start into every app://localhost page of the shell. Defines the one frozen
+// object `window.__host`; the host prepends `const INIT = {label, labels};`.
+(function (init) {
+  'use strict';
+  const handler = window.webkit.messageHandlers.host;
+
+  function call(op, args) {
+    return handler.postMessage(JSON.stringify({ op: op, args: args || {} })).catch(function (e) {
+      const text = typeof e === 'string' ? e : e && e.message ? e.message : String(e);
+      throw new Error(text);
+    });
+  }
+
+  let labels = init.labels.slice();
+  let nextHandle = 1;
+  const eventListeners = new Map();
+  const labelWatchers = new Set();
+  const focusWatchers = new Set();
+  const sockets = new Map();
+  // Notices of a socket whose id the page has not learnt yet.
+  const earlyNotices = new Map();
+
+  function safely(action, value) {
+    try {
+      action(value);
+    } catch (e) {
+      console.error(e);
+    }
+  }
+
+  function receive(message) {
+    switch (message.kind) {
+      case 'event':
+        eventListeners.forEach(function (entry) {
+          if (entry.name !== message.name) return;
+          const event = { name: message.name, id: message.id };
+          if ('payload' in message) event.payload = message.payload;
+          safely(entry.action, event);
+        });
+        break;
+      case 'labels':
+        labels = message.labels.slice();
+        labelWatchers.forEach(function (w) {
+          safely(w, labels.slice());
+        });
+        break;
+      case 'focus':
+        focusWatchers.forEach(function (w) {
+          safely(w, message.focused);
+        });
+        break;
+      case 'socket': {
+        const onNotice = sockets.get(message.id);
+        if (onNotice) {
+          if (message.notice.type === 'close') sockets.delete(message.id);
+          safely(onNotice, message.notice);
+        } else {
+          if (!earlyNotices.has(message.id)) earlyNotices.set(message.id, []);
+          earlyNotices.get(message.id).push(message.notice);
+        }
+        break;
+      }
+    }
+  }
+
+  Object.defineProperty(window, '__hostReceive', { value: receive });
+
+  function watch(set, action) {
+    set.add(action);
+    return function () {
+      set.delete(action);
+    };
+  }
+
+  const host = {
+    invoke: function (command, args) {
+      return call('invoke', { command: command, args: args || {} });
+    },
+    event: {
+      emit: function (name, payload) {
+        return call('event.emit', payload === undefined ? { name: name } : { name: name, payload: payload }).then(
+          function () {},
+        );
+      },
+      listen: function (name, action) {
+        const handle = nextHandle++;
+        eventListeners.set(handle, { name: name, action: action });
+        return handle;
+      },
+      unlisten: function (handle) {
+        eventListeners.delete(handle);
+      },
+    },
+    window: {
+      label: init.label,
+      labels: function () {
+        return labels.slice();
+      },
+      onLabelsChanged: function (action) {
+        return watch(labelWatchers, action);
+      },
+      create: function (options) {
+        return call('window.create', options).then(function () {});
+      },
+      focus: function (label) {
+        return call('window.focus', { label: label }).then(function () {});
+      },
+      close: function (label) {
+        return call('window.close', { label: label }).then(function () {});
+      },
+      hide: function (label) {
+        return call('window.hide', { label: label }).then(function () {});
+      },
+      onFocusChanged: function (action) {
+        return watch(focusWatchers, action);
+      },
+    },
+    path: {
+      configDir: function () {
+        return call('path.configDir');
+      },
+      downloadDir: function () {
+        return call('path.downloadDir');
+      },
+      join: function () {
+        return call('path.join', { parts: Array.prototype.slice.call(arguments) });
+      },
+    },
+    store: {
+      load: function (path) {
+        return call('store.load', { path: path }).then(function () {});
+      },
+      save: function (path) {
+        return call('store.save', { path: path }).then(function () {});
+      },
+      get: function (path, key) {
+        return call('store.get', { path: path, key: key });
+      },
+      set: function (path, key, value) {
+        return call('store.set', { path: path, key: key, value: value === undefined ? null : value }).then(
+          function () {},
+        );
+      },
+      delete: function (path, key) {
+        return call('store.delete', { path: path, key: key }).then(function () {});
+      },
+      reset: function (path) {
+        return call('store.reset', { path: path }).then(function () {});
+      },
+    },
+    opener: {
+      open: function (url) {
+        return call('opener.open', { url: url }).then(function () {});
+      },
+    },
+    credentials: {
+      get: function (service, account) {
+        return call('credentials.get', { service: service, account: account });
+      },
+      set: function (service, account, secret) {
+        return call('credentials.set', { service: service, account: account, secret: secret }).then(
+          function () {},
+        );
+      },
+      delete: function (service, account) {
+        return call('credentials.delete', { service: service, account: account }).then(function () {});
+      },
+    },
+    net: {
+      request: function (request) {
+        return call('net.request', request);
+      },
+      wsOpen: function (url, onNotice) {
+        return call('net.wsOpen', { url: url }).then(function (id) {
+          sockets.set(id, onNotice);
+          const early = earlyNotices.get(id) || [];
+          earlyNotices.delete(id);
+          early.forEach(function (notice) {
+            receive({ kind: 'socket', id: id, notice: notice });
+          });
+          return id;
+        });
+      },
+      wsSend: function (id, text) {
+        return call('net.wsSend', { id: id, text: text }).then(function () {});
+      },
+      wsClose: function (id) {
+        return call('net.wsClose', { id: id }).then(function () {});
+      },
+    },
+  };
+
+  function deepFreeze(object) {
+    Object.values(object).forEach(function (value) {
+      if (value && typeof value === 'object') deepFreeze(value);
+    });
+    return Object.freeze(object);
+  }
+
+  Object.defineProperty(window, '__host', { value: deepFreeze(host), enumerable: true });
+
+  call('ready').then(function (state) {
+    receive({ kind: 'labels', labels: state.labels });
+  });
+})(INIT);

@@ -1,0 +1,185 @@
+#include "window.h"
+
+#include "application.h"
+#include "error.h"
+#include "opener.h"
+
+namespace shell {
+namespace {
+
+constexpr std::string_view kOrigin = "app://localhost/";
+
+bool is_app_page(const char* uri) {
+  return uri && std::string_view(uri).substr(0, kOrigin.size()) == kOrigin;
+}
+
+}  // namespace
+
+Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
+    : app_(app), id_(id), label_(spec.label) {
+  content_manager_ = adopt(webkit_user_content_manager_new());
+  const std::string script = app.bridge_script_for(label_);
+  const gchar* allow[] = {"app://localhost/*", nullptr};
+  WebKitUserScript* user_script = webkit_user_script_new(
+      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_.get(),
+                                                                         "host", nullptr);
+  g_signal_connect(content_manager_.get(), "script-message-with-reply-received::host",
+                   G_CALLBACK(on_script_message), this);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager",
+      content_manager_.get(), "is-controlled-by-automation", app.config().automation, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings,
+                                                              app.config().console_to_stdout);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(+[]() { return TRUE; }), nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, spec.title.c_str());
+  gtk_window_set_default_size(window_, spec.width, spec.height);
+  if (spec.min_width > 0 || spec.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = spec.min_width;
+    hints.min_height = spec.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_role(window_, label_.c_str());
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+
+  if (!spec.route.empty()) {
+    const std::string uri = std::string(kOrigin.substr(0, kOrigin.size() - 1)) +
+                            (spec.route.front() == '/' ? spec.route : "/" + spec.route);
+    webkit_web_view_load_uri(view_, uri.c_str());
+  }
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+}
+
+Window::~Window() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+void Window::post(const nlohmann::json& message) {
+  std::string script = "window.__hostReceive(" + message.dump() + ");";
+  if (ready_) {
+    deliver(script);
+  } else {
+    kept_.push_back(std::move(script));
+  }
+}
+
+void Window::mark_ready() {
+  ready_ = true;
+  auto kept = std::move(kept_);
+  kept_.clear();
+  for (const auto& script : kept) deliver(script);
+}
+
+void Window::deliver(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void Window::show_and_focus() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+}
+
+void Window::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
+
+void Window::request_close() { gtk_window_close(window_); }
+
+void Window::resize(int width, int height) { gtk_window_resize(window_, width, height); }
+
+gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* w = static_cast<Window*>(self);
+  return w->app_.allow_close(*w) ? FALSE : TRUE;
+}
+
+void Window::on_destroy(GtkWidget*, gpointer self) {
+  auto* w = static_cast<Window*>(self);
+  g_signal_handlers_disconnect_by_data(w->window_, w);
+  g_signal_handlers_disconnect_by_data(w->view_, w);
+  g_signal_handlers_disconnect_by_data(w->content_manager_.get(), w);
+  w->window_ = nullptr;
+  w->app_.window_destroyed(w->id_);
+}
+
+void Window::on_active_changed(GObject*, GParamSpec*, gpointer self) {
+  auto* w = static_cast<Window*>(self);
+  w->post({{"kind", "focus"}, {"focused", gtk_window_is_active(w->window_) != FALSE}});
+}
+
+void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* w = static_cast<Window*>(self);
+  if (event == WEBKIT_LOAD_STARTED) {
+    // A new document: its bridge announces itself again; the old page's sockets go with it.
+    w->ready_ = false;
+    w->app_.net().drop_owner(w->id_);
+  }
+}
+
+gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // Links meant for a new window go to the default browser; the app never opens web windows.
+    if (uri && webkit_navigation_action_get_navigation_type(action) ==
+                   WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+        is_external_link(uri)) {
+      try {
+        open_in_default_browser(uri);
+      } catch (const HostError& e) {
+        g_warning("%s", e.what());
+      }
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (is_app_page(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean Window::on_script_message(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self) {
+  auto* w = static_cast<Window*>(self);
+  // Only our own pages may talk to the host.
+  if (!is_app_page(webkit_web_view_get_uri(w->view_)) || !jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "Not allowed");
+    return TRUE;
+  }
+  GCharPtr text(jsc_value_to_string(value));
+  auto call = nlohmann::json::parse(text.get(), nullptr, false);
+  if (call.is_discarded() || !call.is_object() || !call.contains("op") ||
+      !call["op"].is_string()) {
+    webkit_script_message_reply_return_error_message(reply, "Malformed host call");
+    return TRUE;
+  }
+  nlohmann::json args = call.value("args", nlohmann::json::object());
+  w->app_.dispatch_call(*w, call["op"].get<std::string>(), args, reply,
+                        jsc_value_get_context(value));
+  return TRUE;
+}
+
+}  // namespace shell

@@ -1,0 +1,27 @@
+#pragma once
+// Who the application is, and the record of its main window.
+
+#include <string_view>
+
+#include "shell/window.h"
+
+namespace halyard {
+
+inline constexpr std::string_view kProductName = "Halyard-beta";
+inline constexpr std::string_view kVersion = "0.1.16";
+inline constexpr std::string_view kBundleIdentifier = "com.halyard.onprem";
+inline constexpr std::string_view kMainLabel = "main";
+
+inline shell::WindowSpec main_window_spec() {
+  shell::WindowSpec spec;
+  spec.label = std::string(kMainLabel);
+  spec.route = "/";
+  spec.title = "Halyard";
+  spec.width = 1200;
+  spec.height = 800;
+  spec.min_width = 1200;
+  spec.min_height = 600;
+  return spec;
+}
+
+}  // namespace halyard

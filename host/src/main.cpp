@@ -1,0 +1,78 @@
+// Start-up of the Halyard desktop host.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cmd.h"
+#include "identity.h"
+#include "shell/application.h"
+#include "shell/error.h"
+#include "shell/single_instance.h"
+#include "ui_assets.h"
+
+namespace {
+
+bool has_flag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  }
+  return false;
+}
+
+void bring_back_main(shell::Application& app) {
+  app.show_application(halyard::kMainLabel);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace halyard;
+  const bool automation = has_flag(argc, argv, "--automation");
+  g_set_prgname("halyard");
+  g_set_application_name(std::string(kProductName).c_str());
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "%s cannot start: no display is available\n", kProductName.data());
+    return 1;
+  }
+
+  shell::AppConfig config;
+  config.bundle_identifier = std::string(kBundleIdentifier);
+  config.assets = ui_assets();
+  config.automation = automation;
+  config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
+
+  try {
+    std::unique_ptr<shell::Application> app;
+
+    // 1. Single instance: a second launch brings the running main window forward. Under
+    //    WebDriver every session starts its own instance.
+    std::unique_ptr<shell::SingleInstance> instance;
+    if (!automation) {
+      instance = shell::SingleInstance::claim(g_get_user_runtime_dir(),
+                                              std::string(kBundleIdentifier),
+                                              [&app] { bring_back_main(*app); });
+      if (!instance) return 0;
+    }
+    app = std::make_unique<shell::Application>(config);
+
+    // 2. Key-value store files: served by the shell's bridge for every window.
+    // 3. Host commands.
+    app->set_command_handler(cmd::make_dispatcher(*app));
+
+    // 6. Window events: closing the main window hides the whole application.
+    app->set_close_request_handler([&app](shell::Window& window) {
+      if (window.label() != kMainLabel) return false;
+      app->hide_application();
+      return true;
+    });
+
+    app->create_window(main_window_spec());
+    return app->run();
+  } catch (const shell::HostError& e) {
+    std::fprintf(stderr, "%s cannot start: %s\n", kProductName.data(), e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,119 @@
+// The facilities the native host injects into every app:// page as the frozen object
+// `window.__host`. This file only describes them; the host (host/shell/bridge_script.js) defines
+// them. Every asynchronous call rejects with an Error whose message is the host's error text.
+
+export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
+
+/** An event as delivered to listeners; `payload` is absent when none was sent. */
+export interface HostEvent {
+  name: string;
+  payload?: Json;
+  id: number;
+}
+
+export interface WindowOptions {
+  label: string;
+  /** A route of the UI, e.g. "/main/examplecode/train". */
+  url: string;
+  title: string;
+  width: number;
+  height: number;
+  minWidth: number;
+  minHeight: number;
+}
+
+export interface HttpRequest {
+  method: string;
+  url: string;
+  headers?: Record<string, string>;
+  /** Request body as text; sent as is. */
+  body?: string;
+}
+
+export interface HttpResponse {
+  status: number;
+  /** Header names in lower case. */
+  headers: Record<string, string>;
+  /** Response body decoded as UTF-8 text. */
+  body: string;
+}
+
+/** Socket notices, delivered only to the window that opened the socket. */
+export type SocketNotice =
+  | { type: 'open' }
+  | { type: 'message'; data: string }
+  | { type: 'error'; message: string }
+  | { type: 'close'; code: number; reason: string };
+
+export interface HostApi {
+  /** Calls a host command; fails with "command <name> not found" for an unknown one. */
+  invoke(command: string, args?: Record<string, Json>): Promise<Json>;
+
+  event: {
+    /** Sends to every window (this one included) and to the host's listeners. */
+    emit(name: string, payload?: Json): Promise<void>;
+    /** Returns a handle for `unlisten`. */
+    listen(name: string, action: (event: HostEvent) => void): number;
+    unlisten(handle: number): void;
+  };
+
+  window: {
+    /** The label of this page's window. */
+    readonly label: string;
+    /** Labels of the open windows, kept current by the host. */
+    labels(): string[];
+    onLabelsChanged(action: (labels: string[]) => void): () => void;
+    create(options: WindowOptions): Promise<void>;
+    /** Shows the window, brings it to front and gives it the keyboard focus. */
+    focus(label: string): Promise<void>;
+    close(label: string): Promise<void>;
+    hide(label: string): Promise<void>;
+    /** Focus notices of this page's window; returns a function that stops them. */
+    onFocusChanged(action: (focused: boolean) => void): () => void;
+  };
+
+  path: {
+    configDir(): Promise<string>;
+    /** Ends in a path separator. */
+    downloadDir(): Promise<string>;
+    join(...parts: string[]): Promise<string>;
+  };
+
+  /** Key-value store files: one JSON object per path, one in-memory copy shared by all windows. */
+  store: {
+    load(path: string): Promise<void>;
+    save(path: string): Promise<void>;
+    get(path: string, key: string): Promise<Json>;
+    set(path: string, key: string, value: Json): Promise<void>;
+    delete(path: string, key: string): Promise<void>;
+    reset(path: string): Promise<void>;
+  };
+
+  opener: {
+    /** Opens an address in the default browser; refuses anything outside the allow-list. */
+    open(url: string): Promise<void>;
+  };
+
+  /** The platform credential store (Secret Service on Linux). */
+  credentials: {
+    /** Resolves null when no entry exists. */
+    get(service: string, account: string): Promise<string | null>;
+    set(service: string, account: string, secret: string): Promise<void>;
+    delete(service: string, account: string): Promise<void>;
+  };
+
+  net: {
+    /** Any status counts as an answer; fails only when no response arrives. */
+    request(request: HttpRequest): Promise<HttpResponse>;
+    /** Opens a WebSocket; resolves with the socket id as soon as the connection is started. */
+    wsOpen(url: string, onNotice: (notice: SocketNotice) => void): Promise<number>;
+    wsSend(id: number, text: string): Promise<void>;
+    wsClose(id: number): Promise<void>;
+  };
+}
+
+declare global {
+  interface Window {
+    __host?: HostApi;
+  }
+}
