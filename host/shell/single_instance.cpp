@@ -26,10 +26,9 @@ bool notify_running(const std::string& socket_path) {
     GSocketConnection* connection = g_socket_client_connect(
         client.get(), G_SOCKET_CONNECTABLE(address.get()), nullptr, error.out());
     if (connection) {
-      auto owned = adopt(connection);
-      GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(connection));
-      const char request[] = "activate\n";
-      return g_output_stream_write_all(out, request, sizeof request - 1, nullptr, nullptr, nullptr);
+      // The connection itself is the request; the running instance answers it by coming forward.
+      auto closed_on_return = adopt(connection);
+      return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -1,0 +1,40 @@
+// Reads the real X11 windows of the display (what a user would see), through xdotool and wmctrl.
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+
+/** Ids of visible top-level windows whose title matches the regular expression `title`. */
+export async function visibleWindows(title) {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', title]);
+    return stdout.split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+/** Sends a real close request (as the title bar's close button does) to windows titled so. */
+export async function requestClose(title) {
+  await run('wmctrl', ['-c', title]);
+}
+
+export async function activeWindowTitle() {
+  try {
+    const { stdout } = await run('xdotool', ['getactivewindow', 'getwindowname']);
+    return stdout.trim();
+  } catch {
+    return '';
+  }
+}
+
+export async function windowGeometry(id) {
+  const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', id]);
+  const values = Object.fromEntries(
+    stdout
+      .split('\n')
+      .filter(Boolean)
+      .map((line) => line.split('=')),
+  );
+  return { width: Number(values.WIDTH), height: Number(values.HEIGHT) };
+}

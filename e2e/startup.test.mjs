@@ -1,0 +1,129 @@
+// Start-up of the real app under WebDriver: the main window, the splash decision, the settings
+// file and routes loaded straight into new windows.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { makeHome, launch, shutdown, hostCall, pathname } from './lib/app.mjs';
+import { visibleWindows, windowGeometry } from './lib/x11.mjs';
+
+function storedPassword(home) {
+  try {
+    return execFileSync('secret-tool', ['lookup', 'service', 'com.halyard.onprem', 'account', 'password'], {
+      env: home.env,
+    }).toString();
+  } catch {
+    return null;
+  }
+}
+
+test('first start: one main window at "/", spinner, then the login page', async () => {
+  const home = makeHome();
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    assert.equal((await s.handles()).length, 1);
+    assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
+    assert.equal(await s.execute('return window.__host.window.label'), 'main');
+    const firstPath = await pathname(s);
+    const spinnerShown = await s.execute(
+      'return !!document.querySelector(\'[data-testid="splash"] [role="progressbar"]\')',
+    );
+    assert.equal(firstPath, '/');
+    assert.ok(spinnerShown, 'the splash shows the busy spinner while the settings load');
+
+    const [id] = await visibleWindows('^Halyard$');
+    assert.ok(id, 'a visible window titled "Halyard"');
+    assert.deepEqual(await windowGeometry(id), { width: 1200, height: 800 });
+
+    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+    assert.ok(await s.find('[data-testid="login-page"]'));
+    assert.deepEqual(home.readSettings(), { isFirstLogin: true });
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('a remembered account lands on the model list; its password leaves the settings file', async () => {
+  const home = makeHome();
+  // A file written by an earlier release, with the password in the clear.
+  home.writeSettings({ username: 'ada@example.com', password: 'pw-123', isRemember: true, isFirstLogin: false });
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
+    assert.ok(await s.find('[data-testid="model-list"]'));
+    const settings = home.readSettings();
+    assert.equal(settings.password, undefined, 'no password in setting.json');
+    assert.equal(settings.username, 'ada@example.com');
+    assert.equal(storedPassword(home), 'pw-123');
+
+    // A route loaded straight into a new window shows that route, not an error page.
+    const created = await hostCall(
+      s,
+      `window.__host.window.create({label: 'Train', url: '/main/examplecode/train', title: 'Train',
+        width: 872, height: 800, minWidth: 872, minHeight: 600})`,
+    );
+    assert.deepEqual(created, { ok: true, value: null });
+    const handles = await s.waitFor('a second window', async () => {
+      const h = await s.handles();
+      return h.length === 2 ? h : null;
+    });
+    assert.deepEqual((await s.execute('return window.__host.window.labels()')).sort(), ['Train', 'main']);
+    await s.switchTo(handles[1]);
+    await s.waitFor('the train task page', async () => (await s.text(await s.find('[data-testid="task-page"]'))).includes('train'));
+    assert.equal(await pathname(s), '/main/examplecode/train');
+    assert.equal(await s.execute('return window.__host.window.label'), 'Train');
+
+    const duplicate = await hostCall(
+      s,
+      `window.__host.window.create({label: 'Train', url: '/main/examplecode/train', title: 'Train',
+        width: 872, height: 800, minWidth: 872, minHeight: 600})`,
+    );
+    assert.equal(duplicate.ok, false);
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('an account that is not remembered is forgotten and the login page shows', async () => {
+  const home = makeHome();
+  home.writeSettings({
+    username: 'ada@example.com',
+    isRemember: false,
+    isFirstLogin: false,
+    jupyterIp: 'http://127.0.0.1',
+    jupyterPort: '8888',
+  });
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+    await s.waitFor('the reset settings file', async () => {
+      const settings = home.readSettings();
+      return settings && Object.keys(settings).length === 1;
+    });
+    assert.deepEqual(home.readSettings(), { isFirstLogin: false });
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('an unreadable settings file is a first start and is kept aside', async () => {
+  const home = makeHome();
+  home.writeSettings({});
+  const { writeFileSync, readFileSync } = await import('node:fs');
+  writeFileSync(home.settingsFile, '{"username": "ada@exa');
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+    assert.deepEqual(home.readSettings(), { isFirstLogin: true });
+    assert.equal(readFileSync(`${home.settingsFile}.unreadable`, 'utf8'), '{"username": "ada@exa');
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});

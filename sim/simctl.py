@@ -1,0 +1,351 @@
+#!/usr/bin/python3
+"""Starts and stops the simulated GPU server: Jupyter Server plus the account service.
+
+Everything started carries HALYARD_SIM_INSTANCE=<token> in its environment, so that stop
+finds every process of this instance (terminal shells run in sessions of their own and
+escape the server's process group) without matching anything by name.
+"""
+import fcntl
+import json
+import os
+import secrets
+import shlex
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+import urllib.error
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PYTHON = "/usr/bin/python3"
+ROOT_NAME = "workspace"
+ROOT_MARKER = ".halyard-sim-root"
+LOG_TAIL_LINES = 40
+
+
+class SimError(Exception):
+    pass
+
+
+def state_dir():
+    configured = os.environ.get("SIM_STATE_DIR")
+    if configured:
+        return os.path.abspath(configured)
+    runtime = os.environ.get("XDG_RUNTIME_DIR")
+    return os.path.join(runtime, "halyard-sim") if runtime else f"/tmp/halyard-sim-{os.getuid()}"
+
+
+def env_port(name):
+    text = os.environ.get(name)
+    if not text:
+        return None
+    if not text.isdigit() or not 0 < int(text) < 65536:
+        raise SimError(f"{name} must be a port number, not {text!r}")
+    return int(text)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def log_tail(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            lines = f.readlines()[-LOG_TAIL_LINES:]
+    except OSError:
+        return f"(no log at {path})"
+    return "".join(lines) or f"({path} is empty)"
+
+
+def instance_pids(token):
+    """Every live process whose environment carries this instance's token."""
+    needle = f"\0HALYARD_SIM_INSTANCE={token}\0".encode()
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environ = f.read()
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                zombie = f.read().rsplit(b")", 1)[1].split()[0] == b"Z"
+        except OSError:
+            continue
+        if needle in b"\0" + environ and not zombie:
+            pids.append(int(entry))
+    return pids
+
+
+def signal_all(pids, sig):
+    for pid in pids:
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            pass
+
+
+def wait_gone(token, seconds, only=None):
+    """Waits until no process of the instance (or none of `only`) is left."""
+    def left():
+        alive = instance_pids(token)
+        return [p for p in alive if p in only] if only is not None else alive
+
+    deadline = time.monotonic() + seconds
+    while left():
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.1)
+    return True
+
+
+def server_pids(state):
+    try:
+        with open(os.path.join(state, "pids.json")) as f:
+            return list(json.load(f).values())
+    except (OSError, ValueError):
+        return []
+
+
+def stop_instance(state, quiet=False):
+    token_file = os.path.join(state, "instance")
+    try:
+        with open(token_file) as f:
+            token = f.read().strip()
+    except FileNotFoundError:
+        if not quiet:
+            print(f"simulated server not running (no instance in {state})")
+        return
+    pids = instance_pids(token)
+    # The server first, so that it closes its terminals itself; then whatever is left
+    # (jobs a shell sent to the background, orphans). Shells ignore SIGTERM but leave on
+    # SIGHUP, like a closed terminal window; the toolkit stand-in marks its task "stopped".
+    servers = [pid for pid in server_pids(state) if pid in pids]  # never a reused PID
+    signal_all(servers, signal.SIGTERM)
+    wait_gone(token, 10, only=servers)
+    for sigs in ((signal.SIGTERM, signal.SIGHUP), (signal.SIGKILL,)):
+        for sig in sigs:
+            signal_all(instance_pids(token), sig)
+        if wait_gone(token, 3):
+            break
+    left = instance_pids(token)
+    if left:
+        raise SimError(f"processes {left} of the simulated server did not end")
+    for name in ("instance", "pids.json", "sim.env"):
+        with_suppressed_missing(os.remove, os.path.join(state, name))
+    if not quiet:
+        print(f"simulated server stopped ({len(pids)} process(es) ended)")
+
+
+def with_suppressed_missing(fn, *args):
+    try:
+        fn(*args)
+    except FileNotFoundError:
+        pass
+
+
+def running_env(state):
+    """The env file of a running instance, or None when it is not (fully) running."""
+    try:
+        with open(os.path.join(state, "instance")) as f:
+            token = f.read().strip()
+        with open(os.path.join(state, "sim.env")) as f:
+            env_text = f.read()
+    except OSError:
+        return None
+    servers = server_pids(state)
+    alive = set(instance_pids(token))
+    return env_text if servers and all(pid in alive for pid in servers) else None
+
+
+def fresh_root(state):
+    root = os.path.join(state, ROOT_NAME)
+    if os.path.lexists(root):
+        if not os.path.exists(os.path.join(root, ROOT_MARKER)):
+            raise SimError(f"{root} exists and was not made by the simulator; move it away")
+        shutil.rmtree(root)
+    os.makedirs(root)
+    with open(os.path.join(root, ROOT_MARKER), "w") as f:
+        f.write("Workspace of the simulated GPU server; replaced at every start.\n")
+    return root
+
+
+def load_config():
+    path = os.environ.get("SIM_CONFIG") or os.path.join(HERE, "config.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            config = json.load(f)
+    except (OSError, ValueError) as e:
+        raise SimError(f"cannot read the simulator configuration {path}: {e}") from None
+    demo = next((a for a in config.get("accounts", [])
+                 if a.get("email") == config.get("demo_account")), None)
+    if demo is None:
+        raise SimError(f"{path}: \"demo_account\" must name one of the \"accounts\"")
+    if any(c in demo["password"] for c in "\r\n"):
+        raise SimError(f"{path}: the demo password must be one line")
+    return path, config, demo
+
+
+def http_ok(url):
+    try:
+        with urllib.request.urlopen(url, timeout=2) as answer:
+            return 200 <= answer.status < 300
+    except (urllib.error.URLError, OSError):
+        return False
+
+
+def wait_until(check, proc, what, log, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if check():
+            return
+        if proc.poll() is not None:
+            raise SimError(f"{what} exited with code {proc.returncode} while starting.\n"
+                           f"--- last lines of {log} ---\n{log_tail(log)}")
+        time.sleep(0.2)
+    raise SimError(f"{what} did not answer within {seconds} s.\n"
+                   f"--- last lines of {log} ---\n{log_tail(log)}")
+
+
+def spawn(args, env, log, cwd=None):
+    with open(log, "wb") as out:
+        return subprocess.Popen(args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+
+
+def jupyter_args(port, root):
+    return [
+        PYTHON, "-m", "jupyter_server",
+        "--ServerApp.ip=127.0.0.1", f"--ServerApp.port={port}", "--ServerApp.port_retries=0",
+        "--ServerApp.open_browser=False", "--ServerApp.allow_root=True",
+        f"--ServerApp.root_dir={root}", "--ServerApp.token=",
+        "--ServerApp.disable_check_xsrf=True",
+        "--FileContentsManager.delete_to_trash=False",
+        "--FileContentsManager.always_delete_dir=True",
+        '--ServerApp.terminado_settings={"shell_command":["/bin/bash","--noprofile","--norc"]}',
+    ]
+
+
+def start(state):
+    running = running_env(state)
+    if running is not None:
+        sys.stdout.write(running)
+        print(f"# already running; stop with {HERE}/stop.sh", file=sys.stderr)
+        return
+    stop_instance(state, quiet=True)
+    config_path, config, demo = load_config()
+    task_seconds = os.environ.get("SIM_TASK_SECONDS") or str(config.get("task_seconds", 3))
+    try:
+        float(task_seconds)
+    except ValueError:
+        raise SimError(f"SIM_TASK_SECONDS must be a number, not {task_seconds!r}") from None
+    jupyter_port, account_port = env_port("SIM_JUPYTER_PORT"), env_port("SIM_ACCOUNT_PORT")
+    start_timeout = float(os.environ.get("SIM_START_TIMEOUT") or 60)
+
+    token = secrets.token_hex(12)
+    with open(os.path.join(state, "instance"), "w") as f:
+        f.write(token + "\n")
+    root = fresh_root(state)
+    home = os.path.join(state, "home")
+    os.makedirs(home, exist_ok=True)
+    env = {
+        "PATH": f"{HERE}/bin:/usr/sbin:/usr/bin:/sbin:/bin",
+        "PYTHONPATH": os.path.join(HERE, "pylib"),
+        "PYTHONDONTWRITEBYTECODE": "1",
+        "HOME": home,
+        "LANG": "C.UTF-8",
+        "USER": os.environ.get("USER", "root"),
+        "JUPYTER_CONFIG_DIR": os.path.join(home, ".jupyter"),
+        "JUPYTER_DATA_DIR": os.path.join(home, ".local/share/jupyter"),
+        "JUPYTER_RUNTIME_DIR": os.path.join(state, "runtime"),
+        "HALYARD_SIM_INSTANCE": token,
+        "HALYARD_SIM_ROOT": root,
+        "HALYARD_SIM_STATE_DIR": state,
+        "HALYARD_SIM_TASK_SECONDS": task_seconds,
+    }
+    subprocess.run([PYTHON, os.path.join(HERE, "seed_workspace.py"), root], env=env, check=True)
+
+    account_log = os.path.join(state, "account.log")
+    port_file = os.path.join(state, "account.port")
+    with_suppressed_missing(os.remove, port_file)
+    account = spawn([PYTHON, os.path.join(HERE, "account_service.py"), "--config", config_path,
+                     "--port", str(account_port or 0), "--port-file", port_file], env, account_log)
+    wait_until(lambda: os.path.exists(port_file), account, "the account service", account_log,
+               start_timeout)
+    with open(port_file) as f:
+        account_url = f"http://127.0.0.1:{f.read().strip()}"
+    wait_until(lambda: http_ok(account_url + "/api/v3/health"), account, "the account service",
+               account_log, start_timeout)
+    env["HALYARD_SIM_ACCOUNT_URL"] = account_url
+
+    jupyter_log = os.path.join(state, "jupyter.log")
+    for attempt in range(3):
+        port = jupyter_port or free_port()
+        jupyter = spawn(jupyter_args(port, root), env, jupyter_log, cwd=root)
+        jupyter_url = f"http://127.0.0.1:{port}"
+        # Another server may answer on a port that ours failed to bind; the runtime file
+        # named after our process shows that ours is the one listening.
+        server_info = os.path.join(env["JUPYTER_RUNTIME_DIR"], f"jpserver-{jupyter.pid}.json")
+        try:
+            wait_until(lambda: os.path.exists(server_info)
+                       and http_ok(jupyter_url + "/api/status"),
+                       jupyter, "Jupyter Server", jupyter_log, start_timeout)
+            break
+        except SimError:
+            # A port picked here can be taken by someone else before the server binds it.
+            if jupyter_port or attempt == 2 or jupyter.poll() is None \
+                    or "already in use" not in log_tail(jupyter_log):
+                raise
+
+    with open(os.path.join(state, "pids.json"), "w") as f:
+        json.dump({"jupyter": jupyter.pid, "account": account.pid}, f)
+    values = [
+        ("JUPYTER_URL", jupyter_url),
+        ("JUPYTER_IP", "http://127.0.0.1"),
+        ("JUPYTER_PORT", str(port)),
+        ("ACCOUNT_URL", account_url),
+        ("ACCOUNT_LOGIN_URL", account_url + "/api/v3/auth/login"),
+        ("DEMO_EMAIL", demo["email"]),
+        ("DEMO_PASSWORD", demo["password"]),
+        ("DEMO_PROJECT", "demo-project"),
+        ("WORKSPACE_DIR", root),
+        ("SIM_STATE_DIR", state),
+        ("SIM_TASK_SECONDS", task_seconds),
+        ("JUPYTER_PID", str(jupyter.pid)),
+        ("ACCOUNT_PID", str(account.pid)),
+    ]
+    text = "".join(f"{k}={shlex.quote(v)}\n" for k, v in values)
+    env_file = os.path.join(state, "sim.env")
+    fd = os.open(env_file + ".tmp", os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "w") as f:
+        f.write(text)
+    os.replace(env_file + ".tmp", env_file)
+    sys.stdout.write(text)
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] not in ("start", "stop"):
+        sys.exit(f"usage: {sys.argv[0]} start|stop")
+    state = state_dir()
+    os.makedirs(state, mode=0o700, exist_ok=True)
+    with open(os.path.join(state, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            if sys.argv[1] == "start":
+                try:
+                    start(state)
+                except BaseException:
+                    stop_instance(state, quiet=True)
+                    raise
+            else:
+                stop_instance(state)
+        except (SimError, subprocess.CalledProcessError) as e:
+            sys.exit(f"halyard-sim: {e}")
+
+
+if __name__ == "__main__":
+    main()
