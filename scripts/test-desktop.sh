@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The suites that need a display, a session bus and the Secret Service (run by with-desktop.sh):
+# the host's unit tests, the Node integration tests against the real Jupyter server, and the
+# whole-app tests.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+ctest --test-dir build --output-on-failure
+
+state="$(mktemp -d "${TMPDIR:-/tmp}/halyard-sim.XXXXXX")"
+export SIM_STATE_DIR="$state"
+trap 'sim/stop.sh >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
+eval "$(sim/start.sh)"
+export HALYARD_JUPYTER_URL="$JUPYTER_URL" HALYARD_ACCOUNT_URL="$ACCOUNT_URL"
+
+(cd ui && npx vitest run integration)
+
+node --test --test-concurrency=1 e2e/

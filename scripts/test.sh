@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs every test suite headless: C++ unit tests, UI tests and lint, simulator tests, and the
+# whole-app tests of the real binary under Xvfb with WebDriver. Fails on the first broken suite.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+step() { printf '\n==== %s ====\n' "$*"; }
+
+step "Installing dependencies"
+scripts/install-deps.sh
+
+step "Building"
+scripts/build.sh
+
+step "UI: type check, lint, unit tests"
+(cd ui && npx tsc -b --noEmit && npm run --silent lint && npx vitest run)
+
+step "Simulated GPU server"
+(cd sim && /usr/bin/python3 -m unittest discover -s tests)
+
+step "Host (C++) tests and whole-app tests, in a private desktop session"
+scripts/with-desktop.sh scripts/test-desktop.sh
+
+step "All suites passed"
