@@ -7,6 +7,7 @@
 
 #include "bridge_script.h"
 #include "error.h"
+#include "main_thread.h"
 
 namespace shell {
 
@@ -104,7 +105,11 @@ void Application::show_application(std::string_view front_label) {
 }
 
 void Application::run_command(const std::string& name, const nlohmann::json& args,
-                              CommandDone done) {
+                              CommandDone answer) {
+  // Handlers finish on any thread; the page is answered on the main loop.
+  CommandDone done = [answer = std::move(answer)](CommandOutcome outcome) {
+    post_to_main([answer, outcome = std::move(outcome)] { answer(outcome); });
+  };
   if (!command_handler_) {
     done({nullptr, "command " + name + " not found"});
     return;

@@ -105,6 +105,8 @@ void Window::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
 
 void Window::request_close() { gtk_window_close(window_); }
 
+void Window::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
+
 void Window::resize(int width, int height) { gtk_window_resize(window_, width, height); }
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

@@ -45,6 +45,8 @@ class Window {
   void show_and_focus();
   void hide();
   void request_close();  // as if the user clicked the close button
+  // Closes at once, without asking the close handler. The Window object is gone on return.
+  void destroy();
   void resize(int width, int height);
 
  private:

@@ -11,7 +11,11 @@
 #include "shell/application.h"
 #include "shell/error.h"
 #include "shell/single_instance.h"
+#include "shell/tray.h"
+#include "tray_icon.h"
+#include "tray_menu.h"
 #include "ui_assets.h"
+#include "util.h"
 
 namespace {
 
@@ -22,8 +26,14 @@ bool has_flag(int argc, char** argv, const char* flag) {
   return false;
 }
 
-void bring_back_main(shell::Application& app) {
-  app.show_application(halyard::kMainLabel);
+void on_tray_item(shell::Application& app, const std::string& id) {
+  if (id == "open") {
+    app.show_application(halyard::kMainLabel);
+  } else if (id == "logout") {
+    app.events().emit("logout-from-tray", nlohmann::json(""));
+  } else if (id == "quit") {
+    app.quit(0);
+  }
 }
 
 }  // namespace
@@ -53,15 +63,26 @@ int main(int argc, char** argv) {
     if (!automation) {
       instance = shell::SingleInstance::claim(g_get_user_runtime_dir(),
                                               std::string(kBundleIdentifier),
-                                              [&app] { bring_back_main(*app); });
+                                              [&app] { app->show_application(kMainLabel); });
       if (!instance) return 0;
     }
     app = std::make_unique<shell::Application>(config);
 
-    // 2. Key-value store files: served by the shell's bridge for every window.
+    // The tray's menu is built for the signed-out state before anything can report a sign-in.
+    shell::Tray tray(std::string(kBundleIdentifier), tray_icon_png(),
+                     [&app](const std::string& id) { on_tray_item(*app, id); });
+    tray.set_menu(build_tray_menu(false));
+
+    // 2. Key-value store files: served by the shell's bridge to every window.
     // 3. Host commands.
     app->set_command_handler(cmd::make_dispatcher(*app));
 
+    // 4. The sign-in state reported by any window drives the tray menu.
+    app->events().listen("transfer-login-info", [&app, &tray](const auto& payload) {
+      if (auto signed_in = signed_in_from_payload(payload)) update_tray_menu(*app, tray, *signed_in);
+    });
+
+    // 5. Tray clicks arrive through the callback given to the tray above.
     // 6. Window events: closing the main window hides the whole application.
     app->set_close_request_handler([&app](shell::Window& window) {
       if (window.label() != kMainLabel) return false;
@@ -69,6 +90,7 @@ int main(int argc, char** argv) {
       return true;
     });
 
+    // 7. The main window, then the event loop.
     app->create_window(main_window_spec());
     return app->run();
   } catch (const shell::HostError& e) {

@@ -112,4 +112,3 @@ TEST_F(StoreTest, SaveCreatesTheFolderAndReportsOneItCannotMake) {
     EXPECT_NE(std::string(e.what()).find(blocked), std::string::npos) << e.what();
   }
 }
-}
