@@ -28,6 +28,7 @@ export function makeHome() {
     dir,
     env,
     settingsFile,
+    exitStatusFile: path.join(dir, 'exit-status'),
     writeSettings(object) {
       mkdirSync(path.dirname(settingsFile), { recursive: true });
       writeFileSync(settingsFile, JSON.stringify(object));
@@ -41,11 +42,19 @@ export function makeHome() {
   };
 }
 
-/** Starts the app under WebDriver; returns {driver, session}. */
-export async function launch(home) {
+/**
+ * Starts the app under WebDriver; returns {driver, session}. With `recordExit`, the app runs
+ * through a wrapper that writes its exit status to `home.exitStatusFile`.
+ */
+export async function launch(home, { recordExit = false } = {}) {
   const driver = await Driver.start(home.env);
+  let program = binary;
+  if (recordExit) {
+    program = path.join(home.dir, 'halyard-recording-exit');
+    writeFileSync(program, `#!/bin/sh\n"${binary}" "$@"\necho $? > "${home.exitStatusFile}"\n`, { mode: 0o755 });
+  }
   try {
-    const session = await driver.newSession(binary);
+    const session = await driver.newSession(program);
     return { driver, session };
   } catch (e) {
     await driver.stop();
@@ -65,6 +74,14 @@ export function hostCall(session, expression) {
      Promise.resolve().then(() => (${expression}))
        .then((value) => done({ ok: true, value: value === undefined ? null : value }),
              (e) => done({ ok: false, error: String(e && e.message ? e.message : e) }));`,
+  );
+}
+
+/** Opens a window through the host, as the UI's window openers do. */
+export function createWindow(session, label, url, width = 872, height = 800, minHeight = 600) {
+  return hostCall(
+    session,
+    `window.__host.window.create(${JSON.stringify({ label, url, title: label, width, height, minWidth: width, minHeight })})`,
   );
 }
 

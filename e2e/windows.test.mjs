@@ -1,0 +1,153 @@
+// Windows, events between them and the host, and the tray menu, on the real app.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { setTimeout as delay } from 'node:timers/promises';
+import { createWindow, hostCall, launch, makeHome, pathname, shutdown } from './lib/app.mjs';
+import { appBusName, clickTrayItem, trayShape } from './lib/tray.mjs';
+import { requestClose, visibleWindows } from './lib/x11.mjs';
+
+const SIGNED_OUT = ['Open', '-', 'Logout (disabled)', '-', 'Quit'];
+const SIGNED_IN = ['Open', '-', 'Logout', '-', 'Quit'];
+
+const remembered = { username: 'ada@example.com', password: 'pw-123', isRemember: true, isFirstLogin: false };
+
+async function recordEvents(session, name) {
+  await session.execute(
+    `window.__seen = window.__seen || {}; window.__seen[${JSON.stringify(name)}] = [];
+     window.__host.event.listen(${JSON.stringify(name)}, (e) =>
+       window.__seen[${JSON.stringify(name)}].push('payload' in e ? e.payload : '<none>'));`,
+  );
+}
+
+const seen = (session, name) => session.execute(`return window.__seen[${JSON.stringify(name)}]`);
+
+test('the tray follows the sign-in state; signing out closes the extra windows', async () => {
+  const home = makeHome();
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+    const bus = await appBusName();
+    assert.deepEqual(await trayShape(bus), SIGNED_OUT);
+
+    await hostCall(s, "window.__host.event.emit('transfer-login-info', true)");
+    await s.waitFor('Logout enabled', async () => JSON.stringify(await trayShape(bus)) === JSON.stringify(SIGNED_IN));
+
+    for (const [label, url] of [['Train', '/main/examplecode/train'], ['Visualization', '/main/visualization']]) {
+      assert.deepEqual(await createWindow(s, label, url), { ok: true, value: null });
+    }
+    await s.waitFor('three windows', async () => (await s.handles()).length === 3);
+
+    // A text payload is not the boolean true: signed out.
+    await hostCall(s, "window.__host.event.emit('transfer-login-info', 'true')");
+    await s.waitFor('Logout disabled', async () => JSON.stringify(await trayShape(bus)) === JSON.stringify(SIGNED_OUT));
+    await s.waitFor('the extra windows to close', async () => (await s.handles()).length === 1);
+    assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
+
+    // An event without payload changes nothing.
+    await hostCall(s, "window.__host.event.emit('transfer-login-info', true)");
+    await s.waitFor('Logout enabled', async () => JSON.stringify(await trayShape(bus)) === JSON.stringify(SIGNED_IN));
+    await hostCall(s, "window.__host.event.emit('transfer-login-info')");
+    await delay(500);
+    assert.deepEqual(await trayShape(bus), SIGNED_IN);
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('events reach every window; tray Logout is announced to the pages', async () => {
+  const home = makeHome();
+  home.writeSettings(remembered);
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
+    const [mainHandle] = await s.handles();
+    await createWindow(s, 'Train', '/main/examplecode/train');
+    const trainHandle = await s.waitFor('the Train window', async () => (await s.handles()).find((h) => h !== mainHandle));
+
+    await recordEvents(s, 'ping');
+    await recordEvents(s, 'logout-from-tray');
+    await s.switchTo(trainHandle);
+    await s.waitFor('the Train page bridge', async () => s.execute('return !!window.__host'));
+    await recordEvents(s, 'ping');
+    await hostCall(s, "window.__host.event.emit('ping', {n: 1})");
+    await hostCall(s, "window.__host.event.emit('ping')");
+    await s.waitFor('the emitter to hear itself', async () => (await seen(s, 'ping')).length === 2);
+    assert.deepEqual(await seen(s, 'ping'), [{ n: 1 }, '<none>']);
+    await s.switchTo(mainHandle);
+    assert.deepEqual(await seen(s, 'ping'), [{ n: 1 }, '<none>']);
+
+    const bus = await appBusName();
+    await s.waitFor('Logout enabled by the auth guard', async () => JSON.stringify(await trayShape(bus)) === JSON.stringify(SIGNED_IN));
+    await clickTrayItem(bus, 'Logout');
+    await s.waitFor('logout-from-tray in main', async () => (await seen(s, 'logout-from-tray')).length === 1);
+    assert.deepEqual(await seen(s, 'logout-from-tray'), ['']);
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('tray Open brings back the hidden main window with its page intact', async () => {
+  const home = makeHome();
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+    await s.execute('window.__marker = 42');
+    await requestClose('Halyard');
+    await s.waitFor('main hidden', async () => (await visibleWindows('^Halyard$')).length === 0);
+    await clickTrayItem(await appBusName(), 'Open');
+    await s.waitFor('main shown', async () => (await visibleWindows('^Halyard$')).length === 1);
+    assert.equal(await s.execute('return window.__marker'), 42);
+    assert.equal(await pathname(s), '/login');
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('tray Quit ends the process with status 0 while task windows are open', async () => {
+  const home = makeHome();
+  home.writeSettings(remembered);
+  const app = await launch(home, { recordExit: true });
+  const s = app.session;
+  try {
+    await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
+    await createWindow(s, 'Compress', '/main/examplecode/compress');
+    await s.waitFor('two windows', async () => (await s.handles()).length === 2);
+    await clickTrayItem(await appBusName(), 'Quit');
+    const status = await s.waitFor('the exit status', async () =>
+      existsSync(home.exitStatusFile) ? readFileSync(home.exitStatusFile, 'utf8').trim() : null,
+    );
+    assert.equal(status, '0');
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('bad host calls fail with a clear text; commands are answered', async () => {
+  const home = makeHome();
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    const cases = [
+      ["window.__host.invoke('format_disk', {})", 'command format_disk not found'],
+      ["window.__host.invoke('change_main_window_size', {width: '1200', height: 800})", "invalid argument 'width' of change_main_window_size"],
+      ["window.__host.invoke('save_file', {url: 'http://127.0.0.1:9/x'})", "missing argument 'filename' of save_file"],
+      ["window.__host.opener.open('file:///etc/passwd')", 'Not allowed to open file:///etc/passwd'],
+      ["window.__host.window.focus('Nowhere')", 'no window labelled Nowhere'],
+    ];
+    for (const [call, error] of cases) {
+      assert.deepEqual(await hostCall(s, call), { ok: false, error }, call);
+    }
+    assert.deepEqual(await hostCall(s, "window.__host.invoke('change_main_window_size', {width: 1200, height: 800})"), { ok: true, value: null });
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});

@@ -1,0 +1,54 @@
+import { Navigate, Outlet, type RouteObject } from 'react-router';
+import { AuthGuard } from './AuthGuard';
+import {
+  LoginPage,
+  MainFrame,
+  ModelListPage,
+  TaskPage,
+  VisualizationPage,
+  WelcomePage,
+} from './placeholderPages';
+import { SplashPage } from './SplashPage';
+
+const taskPages = ['train', 'retrain', 'compress', 'convert', 'benchmark'] as const;
+
+// Task windows and the visualization window get their own branches beside "/main", so they
+// never show the main frame with its navigation rail and model tree.
+export const appRoutes: RouteObject[] = [
+  { path: '/', element: <SplashPage /> },
+  { path: '/login', element: <LoginPage /> },
+  {
+    path: '/main',
+    element: (
+      <AuthGuard>
+        <MainFrame />
+      </AuthGuard>
+    ),
+    children: [
+      { path: '/main/guide', element: <WelcomePage /> },
+      { path: '/main/list', element: <ModelListPage /> },
+    ],
+  },
+  {
+    path: '/main/examplecode',
+    element: (
+      <AuthGuard>
+        <Outlet />
+      </AuthGuard>
+    ),
+    children: taskPages.map((task) => ({
+      path: `/main/examplecode/${task}`,
+      element: <TaskPage task={task} />,
+    })),
+  },
+  {
+    path: '/main/visualization',
+    element: (
+      <AuthGuard>
+        <VisualizationPage />
+      </AuthGuard>
+    ),
+  },
+  // No screen links outside the table; an unknown address starts over at the splash page.
+  { path: '*', element: <Navigate to="/" replace /> },
+];

@@ -1,0 +1,175 @@
+// An in-memory stand-in for the host bridge, for unit and component tests only. It keeps the
+// host's store semantics: one copy per path, load replaces it from "disk" and rejects for a file
+// that is missing, empty, not JSON or not a JSON object, save writes the copy back.
+import type { HostApi, HostEvent, Json } from '../hostApi';
+
+type JsonObject = Record<string, Json>;
+
+export const fakeConfigDir = '/home/tester/.config/com.halyard.onprem';
+
+export interface FakeHost {
+  api: HostApi;
+  /** File texts by path, as the host would find them on disk. */
+  disk: Map<string, string>;
+  /** Credential-store secrets, keyed by service and account. */
+  secrets: Map<string, string>;
+  /** While false every credential call fails, like a locked or missing keyring. */
+  credentialsAvailable: boolean;
+  /** While false every save fails, like a read-only configuration folder. */
+  savesAllowed: boolean;
+  emitted: { name: string; payload?: Json }[];
+  /** Keeps credential calls waiting until the returned function is called. */
+  holdCredentials(): () => void;
+  /** The parsed file at `path`, or undefined when there is none. */
+  readFile(path: string): JsonObject | undefined;
+}
+
+export function secretKey(service: string, account: string): string {
+  return `${service}/${account}`;
+}
+
+function unavailable(facility: string): never {
+  throw new Error(`${facility} is not available in the fake host`);
+}
+
+export function createFakeHost(): FakeHost {
+  const copies = new Map<string, JsonObject>();
+  const listeners = new Map<number, { name: string; action: (event: HostEvent) => void }>();
+  let nextHandle = 1;
+  let nextEventId = 1;
+  let credentialGate: Promise<void> = Promise.resolve();
+
+  const copyOf = (path: string): JsonObject => {
+    let copy = copies.get(path);
+    if (!copy) {
+      copy = {};
+      copies.set(path, copy);
+    }
+    return copy;
+  };
+
+  const credentialCall = async <T>(action: () => T): Promise<T> => {
+    await credentialGate;
+    if (!fake.credentialsAvailable) throw new Error('The secret service is not available');
+    return action();
+  };
+
+  const api: HostApi = {
+    invoke: () => Promise.reject(new Error('commands are not available in the fake host')),
+    event: {
+      emit: async (name, payload) => {
+        await Promise.resolve();
+        fake.emitted.push(payload === undefined ? { name } : { name, payload });
+        const id = nextEventId++;
+        for (const listener of listeners.values()) {
+          if (listener.name === name) listener.action({ name, payload, id });
+        }
+      },
+      listen: (name, action) => {
+        const handle = nextHandle++;
+        listeners.set(handle, { name, action });
+        return handle;
+      },
+      unlisten: (handle) => {
+        listeners.delete(handle);
+      },
+    },
+    window: {
+      label: 'main',
+      labels: () => ['main'],
+      onLabelsChanged: () => unavailable('window labels'),
+      create: () => unavailable('window creation'),
+      focus: () => unavailable('window focus'),
+      close: () => unavailable('window close'),
+      hide: () => unavailable('window hide'),
+      onFocusChanged: () => unavailable('focus notices'),
+    },
+    path: {
+      configDir: () => Promise.resolve(fakeConfigDir),
+      downloadDir: () => Promise.resolve('/home/tester/Downloads/'),
+      join: (...parts) => Promise.resolve(parts.join('/')),
+    },
+    store: {
+      load: async (path) => {
+        await Promise.resolve();
+        const text = fake.disk.get(path);
+        if (text === undefined) throw new Error(`${path} does not exist`);
+        let parsed: unknown;
+        try {
+          parsed = JSON.parse(text);
+        } catch {
+          throw new Error(`${path} is not JSON`);
+        }
+        if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+          throw new Error(`${path} does not hold a JSON object`);
+        }
+        copies.set(path, parsed as JsonObject);
+      },
+      save: async (path) => {
+        await Promise.resolve();
+        if (!fake.savesAllowed) throw new Error(`Permission denied: ${path}`);
+        fake.disk.set(path, JSON.stringify(copyOf(path)));
+      },
+      get: (path, key) => Promise.resolve(copyOf(path)[key] ?? null),
+      set: (path, key, value) => {
+        copyOf(path)[key] = value;
+        return Promise.resolve();
+      },
+      delete: (path, key) => {
+        delete copyOf(path)[key];
+        return Promise.resolve();
+      },
+      reset: (path) => {
+        copies.set(path, {});
+        return Promise.resolve();
+      },
+    },
+    opener: { open: () => unavailable('the default browser') },
+    credentials: {
+      get: (service, account) =>
+        credentialCall(() => fake.secrets.get(secretKey(service, account)) ?? null),
+      set: (service, account, secret) =>
+        credentialCall(() => {
+          fake.secrets.set(secretKey(service, account), secret);
+        }),
+      delete: (service, account) =>
+        credentialCall(() => {
+          fake.secrets.delete(secretKey(service, account));
+        }),
+    },
+    net: {
+      request: () => unavailable('the network'),
+      wsOpen: () => unavailable('the network'),
+      wsSend: () => unavailable('the network'),
+      wsClose: () => unavailable('the network'),
+    },
+  };
+
+  const fake: FakeHost = {
+    api,
+    disk: new Map(),
+    secrets: new Map(),
+    credentialsAvailable: true,
+    savesAllowed: true,
+    emitted: [],
+    holdCredentials: () => {
+      let release!: () => void;
+      credentialGate = new Promise<void>((resolve) => {
+        release = resolve;
+      });
+      return release;
+    },
+    readFile: (path) => {
+      const text = fake.disk.get(path);
+      return text === undefined ? undefined : (JSON.parse(text) as JsonObject);
+    },
+  };
+  return fake;
+}
+
+/** Puts a fresh fake host on `window`, as the native host injects the real one. */
+export function installFakeHost(): FakeHost {
+  const fake = createFakeHost();
+  window.__host = fake.api;
+  return fake;
+}

@@ -1,0 +1,26 @@
+import { createRoot } from 'react-dom/client';
+import { createBrowserRouter } from 'react-router';
+import { AppRoot } from './app/AppRoot';
+import './app/fonts';
+import { createQueryClient } from './app/queryClient';
+import { appRoutes } from './app/routes';
+import { useSettingsStore } from './workspace/settingsStore';
+
+async function start(root: HTMLElement): Promise<void> {
+  try {
+    // The settings file handle is opened before anything is shown; the screens only load it.
+    await useSettingsStore.getState().openSettingsFile();
+  } catch (error) {
+    console.error(error);
+    const reason = error instanceof Error ? error.message : String(error);
+    root.textContent = `Halyard could not start: ${reason}`;
+    return;
+  }
+  createRoot(root).render(
+    <AppRoot queryClient={createQueryClient()} router={createBrowserRouter(appRoutes)} />,
+  );
+}
+
+const root = document.getElementById('root');
+if (!root) throw new Error('The page has no #root element.');
+void start(root);

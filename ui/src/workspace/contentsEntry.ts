@@ -1,0 +1,34 @@
+/** One file or folder as the Jupyter contents interface describes it (only the fields we read). */
+export interface ContentsEntry {
+  name: string;
+  /** From the server's root folder, "/"-joined, no leading "/". */
+  path: string;
+  /** "directory" for a folder; anything else is a file. */
+  type: string;
+  /** ISO 8601 date-time; may be missing. */
+  created?: string | null;
+  mimetype?: string | null;
+  /**
+   * A folder read by its path: its children. A file read by its path: its text. In a listing:
+   * null. In the project tree: children of folders, text (or null) of JSON files.
+   */
+  content?: ContentsEntry[] | string | null;
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function isOptionalText(value: unknown): boolean {
+  return value === undefined || value === null || typeof value === 'string';
+}
+
+/** Checks the shape of a server answer before the rest of the app relies on it. */
+export function isContentsEntry(value: unknown): value is ContentsEntry {
+  if (!isRecord(value)) return false;
+  if (typeof value.name !== 'string' || typeof value.path !== 'string') return false;
+  if (typeof value.type !== 'string') return false;
+  if (!isOptionalText(value.created) || !isOptionalText(value.mimetype)) return false;
+  const content = value.content;
+  return Array.isArray(content) ? content.every(isContentsEntry) : isOptionalText(content);
+}

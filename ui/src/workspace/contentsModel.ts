@@ -1,0 +1,52 @@
+// The main window's picture of the current project: the fetched tree, the selected model's record
+// and the polling switch. Each window has its own store; only the main window fills it.
+
+import { create } from 'zustand';
+import type { ContentsEntry } from './contentsEntry';
+import { type SelectedModelInfo, selectModel } from './selection';
+import { buildVisualizeData, type VisualizeData } from './visualizeData';
+
+export interface ContentsState {
+  /** The project tree, or null before the first fetch. */
+  contents: ContentsEntry[] | null;
+  isInterval: boolean;
+  /** The empty record when nothing is selected. */
+  selectedModelInfo: SelectedModelInfo;
+  /** Runs once after the next contents update. */
+  refreshCb: (() => void) | null;
+  setContents: (contents: ContentsEntry[]) => void;
+  setSelectedModelInfo: (displayPath: string) => void;
+  resetSelectedModelInfo: () => void;
+  setIsInterval: (isInterval: boolean) => void;
+  setRefreshCallback: (action: (() => void) | null) => void;
+}
+
+export const useContentsStore = create<ContentsState>()((set, get) => ({
+  contents: null,
+  isInterval: false,
+  selectedModelInfo: {},
+  refreshCb: null,
+  setContents: (contents) => {
+    set({ contents });
+    const action = get().refreshCb;
+    if (action) {
+      // Cleared first, so an action that stores a new one is not undone.
+      set({ refreshCb: null });
+      action();
+    }
+  },
+  setSelectedModelInfo: (displayPath) => {
+    const { contents } = get();
+    if (contents === null) return;
+    set({ selectedModelInfo: selectModel(contents, displayPath) });
+  },
+  resetSelectedModelInfo: () => set({ selectedModelInfo: {} }),
+  setIsInterval: (isInterval) => set({ isInterval }),
+  setRefreshCallback: (action) => set({ refreshCb: action }),
+}));
+
+/** The visualization record of the current selection, for the visualization window. */
+export function getVisualizeData(): VisualizeData {
+  const { contents, selectedModelInfo } = useContentsStore.getState();
+  return buildVisualizeData(contents, selectedModelInfo);
+}

@@ -1,0 +1,335 @@
+// @vitest-environment jsdom
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createQueryClient } from '../app/queryClient';
+import { type FakeHost, fakeConfigDir, installFakeHost } from '../app/testing/fakeHost';
+import { useContentsStore } from './contentsModel';
+import {
+  applyProjectCheck,
+  fetchProjectList,
+  planProjectCheck,
+  projectContentsKey,
+  projectListKey,
+  refreshAllContents,
+  selectModelAfterNextUpdate,
+} from './contentsPolling';
+import { hostTransport } from './hostTransport';
+import { useSettingsStore } from './settingsStore';
+import {
+  contentsResponder,
+  type FakeTree,
+  fakeTransport,
+  jsonResponse,
+} from './testing/fakeTransport';
+import { dir, jsonFile } from './testing/projectTree';
+import { setTransport } from './transport';
+
+const serverUrl = 'http://gpu.example:8888';
+const settingsFile = `${fakeConfigDir}/setting.json`;
+const marker = '{"isProjectFolder": true}';
+
+let host: FakeHost;
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  host = installFakeHost();
+  useSettingsStore.setState(useSettingsStore.getInitialState(), true);
+  useContentsStore.setState(useContentsStore.getInitialState(), true);
+  await useSettingsStore.getState().openSettingsFile();
+});
+
+afterEach(() => {
+  setTransport(hostTransport);
+  delete window.__host;
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('project keys', () => {
+  it('keep a project folder called "root" apart from the project list', () => {
+    expect(projectContentsKey(serverUrl, 'root')).not.toEqual(projectListKey(serverUrl));
+  });
+
+  it('keep the same project on two servers apart', () => {
+    expect(projectContentsKey(serverUrl, 'proj')).not.toEqual(
+      projectContentsKey('http://other:8888', 'proj'),
+    );
+  });
+});
+
+describe('fetchProjectList', () => {
+  it.each<[string, FakeTree, string[] | null]>([
+    ['an empty server root', {}, null],
+    ['a root holding only files', { 'notes.txt': 'x', 'a.json': '{}' }, []],
+    ['folders without a marker', { data: { 'x.txt': 'x' }, datasets: {} }, []],
+    [
+      'marked folders among others, in listing order',
+      {
+        zeta: { 'metadata.json': marker },
+        datasets: { 'Object Detection': {} },
+        'notes.txt': 'x',
+        alpha: { 'metadata.json': marker, 'Trained models': {} },
+      },
+      ['zeta', 'alpha'],
+    ],
+  ])('lists %s', async (_, root, expected) => {
+    setTransport(fakeTransport(contentsResponder(root)));
+    expect(await fetchProjectList(serverUrl)).toEqual(expected);
+  });
+
+  it('leaves out a folder whose marker cannot be read and keeps the others', async () => {
+    const respond = contentsResponder({
+      broken: { 'metadata.json': marker },
+      good: { 'metadata.json': marker },
+    });
+    setTransport(
+      fakeTransport((request) =>
+        request.url.includes('/broken/metadata.json')
+          ? jsonResponse(403, { message: 'Permission denied' })
+          : respond(request),
+      ),
+    );
+
+    expect(await fetchProjectList(serverUrl)).toEqual(['good']);
+  });
+
+  it('fails when the root folder cannot be listed', async () => {
+    setTransport(fakeTransport(() => Promise.reject(new Error('connection refused'))));
+    await expect(fetchProjectList(serverUrl)).rejects.toThrow(/connection refused/);
+  });
+
+  it('reads every marker at once', async () => {
+    const root: FakeTree = { a: { 'metadata.json': marker }, b: { 'metadata.json': marker } };
+    const respond = contentsResponder(root);
+    const waiting: (() => void)[] = [];
+    const transport = fakeTransport(
+      (request) =>
+        new Promise((resolve) => {
+          if (request.url.includes('metadata.json')) waiting.push(() => resolve(respond(request)));
+          else resolve(respond(request));
+        }),
+    );
+    setTransport(transport);
+
+    const listing = fetchProjectList(serverUrl);
+    await vi.waitFor(() => {
+      expect(waiting).toHaveLength(2);
+    });
+    for (const release of waiting) release();
+
+    expect(await listing).toEqual(['a', 'b']);
+  });
+});
+
+describe('planProjectCheck', () => {
+  it.each<
+    [string, string[] | null, string | null | undefined, ReturnType<typeof planProjectCheck>]
+  >([
+    ['no projects on the server', null, 'proj', { action: 'remove' }],
+    ['no projects and none saved', [], null, { action: 'remove' }],
+    ['the saved project still there', ['a', 'proj'], 'proj', { action: 'keep' }],
+    ['the saved project gone', ['a', 'b'], 'proj', { action: 'remove' }],
+    ['none saved', ['a', 'b'], null, { action: 'choose', projectPath: 'a' }],
+    ['the empty text saved', ['a', 'b'], '', { action: 'choose', projectPath: 'a' }],
+    ['no settings loaded', ['a'], undefined, { action: 'choose', projectPath: 'a' }],
+  ])('%s', (_, list, projectPath, expected) => {
+    expect(planProjectCheck(list, projectPath)).toEqual(expected);
+  });
+});
+
+describe('applyProjectCheck', () => {
+  const run1 = 'proj/Trained models/run1';
+  const contents = [
+    dir('proj/Trained models', [
+      dir(run1, [jsonFile(`${run1}/metadata.json`, { task_type: 'train', status: 'completed' })]),
+    ]),
+  ];
+
+  async function saveProject(projectPath: string | null): Promise<void> {
+    await useSettingsStore.getState().saveConfigInfo({ jupyterIp: 'http://gpu', projectPath });
+    useContentsStore.getState().setContents(contents);
+    useContentsStore.getState().setSelectedModelInfo(run1);
+  }
+
+  it('removes a vanished project from the settings file and empties the selection', async () => {
+    await saveProject('proj');
+
+    await applyProjectCheck(['other']);
+
+    expect(useSettingsStore.getState().config?.projectPath).toBeNull();
+    expect(host.readFile(settingsFile)).not.toHaveProperty('projectPath');
+    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+  });
+
+  it('saves the first project when none is saved', async () => {
+    await saveProject(null);
+
+    await applyProjectCheck(['first', 'second']);
+
+    expect(useSettingsStore.getState().config?.projectPath).toBe('first');
+    expect(host.readFile(settingsFile)).toMatchObject({ projectPath: 'first' });
+  });
+
+  it('leaves a project that is still there and its selection alone', async () => {
+    await saveProject('proj');
+
+    await applyProjectCheck(['other', 'proj']);
+
+    expect(useSettingsStore.getState().config?.projectPath).toBe('proj');
+    expect(useContentsStore.getState().selectedModelInfo.modelInfo?.paths.display_path).toBe(run1);
+  });
+
+  it('reports a settings file that cannot be written', async () => {
+    await saveProject('proj');
+    host.savesAllowed = false;
+
+    await expect(applyProjectCheck(null)).rejects.toThrow(/Permission denied/);
+  });
+});
+
+describe('refreshAllContents', () => {
+  const key = projectContentsKey(serverUrl, 'proj');
+
+  function observe(client: QueryClient, fetch: () => Promise<string>) {
+    const observer = new QueryObserver(client, { queryKey: key, queryFn: fetch });
+    return observer.subscribe(() => undefined);
+  }
+
+  it('fetches every observed query again and ends when the fetches end', async () => {
+    const client = createQueryClient();
+    let calls = 0;
+    let release!: () => void;
+    const stop = observe(client, async () => {
+      calls += 1;
+      if (calls > 1) await new Promise<void>((resolve) => (release = resolve));
+      return `tree ${calls}`;
+    });
+    await vi.waitFor(() => {
+      expect(client.getQueryData(key)).toBe('tree 1');
+    });
+
+    let ended = false;
+    const refreshing = refreshAllContents(client).then(() => (ended = true));
+    await vi.waitFor(() => {
+      expect(calls).toBe(2);
+    });
+    expect(ended).toBe(false);
+    release();
+    await refreshing;
+
+    expect(client.getQueryData(key)).toBe('tree 2');
+    stop();
+  });
+
+  it('abandons a repeated fetch in flight: its late answer is ignored', async () => {
+    const client = createQueryClient();
+    const answers: ((tree: string) => void)[] = [];
+    const stop = observe(client, () => new Promise<string>((resolve) => answers.push(resolve)));
+    await vi.waitFor(() => {
+      expect(answers).toHaveLength(1);
+    });
+    answers[0]('first');
+    await vi.waitFor(() => {
+      expect(client.getQueryData(key)).toBe('first');
+    });
+
+    void client.refetchQueries();
+    await vi.waitFor(() => {
+      expect(answers).toHaveLength(2);
+    });
+    const refreshing = refreshAllContents(client);
+    await vi.waitFor(() => {
+      expect(answers).toHaveLength(3);
+    });
+    answers[2]('newest');
+    await refreshing;
+    answers[1]('stale');
+    await vi.advanceTimersByTimeAsync(0);
+
+    expect(client.getQueryData(key)).toBe('newest');
+    stop();
+  });
+
+  it('joins a first fetch in flight instead of starting another', async () => {
+    const client = createQueryClient();
+    const answers: ((tree: string) => void)[] = [];
+    const stop = observe(client, () => new Promise<string>((resolve) => answers.push(resolve)));
+    await vi.waitFor(() => {
+      expect(answers).toHaveLength(1);
+    });
+
+    const refreshing = refreshAllContents(client);
+    await vi.advanceTimersByTimeAsync(0);
+    answers[0]('first');
+    await refreshing;
+
+    expect(answers).toHaveLength(1);
+    expect(client.getQueryData(key)).toBe('first');
+    stop();
+  });
+
+  it('with a reset, loads the settings again and drops every cached answer', async () => {
+    const client = createQueryClient();
+    client.setQueryData(key, 'tree of the old server');
+    client.setQueryData(projectListKey(serverUrl), ['proj']);
+    host.disk.set(settingsFile, JSON.stringify({ isFirstLogin: false, jupyterIp: 'http://new' }));
+
+    const refreshing = refreshAllContents(client, true);
+    await vi.advanceTimersByTimeAsync(1000);
+    await refreshing;
+
+    expect(useSettingsStore.getState().config?.jupyterIp).toBe('http://new');
+    expect(
+      client
+        .getQueryCache()
+        .getAll()
+        .map((query) => query.state.data),
+    ).toEqual([undefined, undefined]);
+  });
+});
+
+describe('selectModelAfterNextUpdate', () => {
+  const tree = (...models: string[]) => [
+    dir(
+      'proj/Trained models',
+      models.map((model) =>
+        dir(`proj/Trained models/${model}`, [
+          jsonFile(`proj/Trained models/${model}/metadata.json`, {
+            task_type: 'train',
+            status: 'in_progress',
+          }),
+        ]),
+      ),
+    ),
+  ];
+  const selected = () =>
+    useContentsStore.getState().selectedModelInfo.modelInfo?.paths.display_path;
+
+  it('selects the model at the next update only, once', () => {
+    const openResult = vi.fn();
+    useContentsStore.getState().setContents(tree('run1'));
+    selectModelAfterNextUpdate({ path: 'proj/Trained models/run2', task: 'train' }, openResult);
+    expect(selected()).toBeUndefined();
+
+    useContentsStore.getState().setContents(tree('run1', 'run2'));
+    expect(selected()).toBe('proj/Trained models/run2');
+    expect(openResult).toHaveBeenCalledWith('train');
+
+    useContentsStore.getState().setSelectedModelInfo('proj/Trained models/run1');
+    useContentsStore.getState().setContents(tree('run1', 'run2'));
+    expect(selected()).toBe('proj/Trained models/run1');
+    expect(openResult).toHaveBeenCalledTimes(1);
+  });
+
+  it('lets a later request replace one that has not run yet', () => {
+    const openResult = vi.fn();
+    selectModelAfterNextUpdate({ path: 'proj/Trained models/run1', task: 'train' }, openResult);
+    selectModelAfterNextUpdate({ path: 'proj/Trained models/run2', task: null }, openResult);
+
+    useContentsStore.getState().setContents(tree('run1', 'run2'));
+
+    expect(selected()).toBe('proj/Trained models/run2');
+    expect(openResult.mock.calls).toEqual([[null]]);
+  });
+});

@@ -1,0 +1,113 @@
+// Nothing on the server says when a task script changes the project folder, so the main window
+// fetches it again: on a timer while it has the focus, and whenever something asks for a refresh.
+
+import type { QueryClient } from '@tanstack/react-query';
+import type { ChangeSelectedModel } from '../app/windowEvents';
+import { useContentsStore } from './contentsModel';
+import { getContents } from './jupyterClient';
+import { type Settings, useSettingsStore } from './settingsStore';
+import type { TaskType } from './vocabulary';
+
+export const POLL_INTERVAL_MS = 30_000;
+
+/** Every query of this module starts with this word, so a refresh reaches all of them. */
+export const contentsQueryKey = 'contents';
+
+// The two kinds are told apart by their own word rather than by the project name alone, so a
+// project folder called "root" cannot share a cache entry with the project list. The server
+// address keeps one server's answers from ever standing in for another's.
+export function projectContentsKey(serverUrl: string, projectPath: string) {
+  return [contentsQueryKey, serverUrl, 'project', projectPath] as const;
+}
+
+export function projectListKey(serverUrl: string) {
+  return [contentsQueryKey, serverUrl, 'root'] as const;
+}
+
+type ServerFields = Pick<Settings, 'jupyterIp' | 'jupyterPort' | 'projectPath'>;
+
+export function hasServer(config: Partial<ServerFields> | null): boolean {
+  return Boolean(config?.jupyterIp && config.jupyterPort);
+}
+
+export function hasProject(config: Partial<ServerFields> | null): boolean {
+  return hasServer(config) && Boolean(config?.projectPath);
+}
+
+/**
+ * The names of the server's root folders that hold a project marker, in listing order; null when
+ * the root folder is empty. A folder whose marker cannot be read is simply not a project.
+ */
+export async function fetchProjectList(serverUrl: string): Promise<string[] | null> {
+  const root = await getContents({ serverUrl });
+  if (!Array.isArray(root.content) || root.content.length === 0) return null;
+  const folders = root.content.filter((child) => child.type === 'directory');
+  const markers = await Promise.allSettled(
+    folders.map((folder) => getContents({ serverUrl, path: `${folder.path}/metadata.json` })),
+  );
+  return markers.flatMap((marker) =>
+    marker.status === 'fulfilled' ? [marker.value.path.split('/')[0]] : [],
+  );
+}
+
+export type ProjectCheck =
+  { action: 'keep' } | { action: 'remove' } | { action: 'choose'; projectPath: string };
+
+/**
+ * What a fetched project list means for the saved project. A vanished project is removed but not
+ * replaced in the same step: the first project is chosen on a later list, so the user is not
+ * switched silently from one project to another.
+ */
+export function planProjectCheck(
+  list: readonly string[] | null,
+  projectPath: string | null | undefined,
+): ProjectCheck {
+  if (list === null || list.length === 0) return { action: 'remove' };
+  if (projectPath) return list.includes(projectPath) ? { action: 'keep' } : { action: 'remove' };
+  return { action: 'choose', projectPath: list[0] };
+}
+
+/** Applies the project check for a list that was fetched successfully. */
+export async function applyProjectCheck(list: readonly string[] | null): Promise<void> {
+  const settings = useSettingsStore.getState();
+  const check = planProjectCheck(list, settings.config?.projectPath);
+  if (check.action === 'remove') {
+    await settings.deleteConfigFields(['projectPath']);
+    useContentsStore.getState().resetSelectedModelInfo();
+  } else if (check.action === 'choose') {
+    await settings.saveConfigInfo({ projectPath: check.projectPath });
+  }
+}
+
+/**
+ * The one refresh operation of a window. With `withResetConfig` the settings are loaded again and
+ * every cached answer is dropped, so nothing of a previous server or account survives; otherwise
+ * every query is marked stale and the observed ones are fetched again (a repeated fetch in flight
+ * is abandoned, a first one is joined). Resolves when those fetches have ended, failed or not.
+ */
+export async function refreshAllContents(
+  queryClient: QueryClient,
+  withResetConfig = false,
+): Promise<void> {
+  if (withResetConfig) {
+    await useSettingsStore.getState().initializeStore();
+    await queryClient.resetQueries();
+    return;
+  }
+  await queryClient.invalidateQueries();
+}
+
+/**
+ * Stores the selection of a model that a task window has just created. The model is only in the
+ * tree after the next listing, so the selection waits for the next contents update and runs once;
+ * a later request replaces one that has not run yet.
+ */
+export function selectModelAfterNextUpdate(
+  change: ChangeSelectedModel,
+  openResult: (task: TaskType | null) => void,
+): void {
+  useContentsStore.getState().setRefreshCallback(() => {
+    useContentsStore.getState().setSelectedModelInfo(change.path);
+    openResult(change.task);
+  });
+}

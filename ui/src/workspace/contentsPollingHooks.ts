@@ -1,0 +1,155 @@
+// The screens' side of contents polling: the two queries with what they push into the stores, the
+// focus rule of the main window and its reactions to the task windows' events.
+
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect } from 'react';
+import { host, useHostEvent } from '../app/host';
+import {
+  CHANGE_SELECTED_MODEL,
+  readChangeSelectedModel,
+  REFRESH_CONTENTS,
+} from '../app/windowEvents';
+import { useContentsStore } from './contentsModel';
+import {
+  applyProjectCheck,
+  fetchProjectList,
+  hasProject,
+  hasServer,
+  POLL_INTERVAL_MS,
+  projectContentsKey,
+  projectListKey,
+  refreshAllContents,
+  selectModelAfterNextUpdate,
+} from './contentsPolling';
+import { getProjectTree } from './jupyterClient';
+import { useSettingsStore } from './settingsStore';
+import type { TaskType } from './vocabulary';
+
+export interface ProjectContentsFlags {
+  /** A fetch is in flight, the first or a repeated one. */
+  isContentsLoading: boolean;
+  /** Nothing fetched yet for the current project and the first fetch is in flight. */
+  isFirstLoading: boolean;
+  /** At least one fetch has ended, with data or with a failure. */
+  isFirstLoaded: boolean;
+}
+
+export interface ProjectListState {
+  /** The project names; null when the server's root is empty; undefined before any answer. */
+  projectList: string[] | null | undefined;
+  isFirstLoaded: boolean;
+}
+
+function logFailure(what: string) {
+  return (error: unknown) => {
+    const reason = error instanceof Error ? error.message : String(error);
+    console.error(`${what}: ${reason}`);
+  };
+}
+
+/** The window's refresh operation, bound to its query cache. */
+export function useRefreshAllContents(): (withResetConfig?: boolean) => Promise<void> {
+  const queryClient = useQueryClient();
+  return useCallback(
+    (withResetConfig = false) => refreshAllContents(queryClient, withResetConfig),
+    [queryClient],
+  );
+}
+
+/**
+ * Observes the current project's tree and, while mounted, pushes every answer into the contents
+ * store and selects the selected model again from the new tree.
+ */
+export function useProjectContents(): ProjectContentsFlags {
+  const config = useSettingsStore((state) => state.config);
+  const serverUrl = useSettingsStore((state) => state.getJupyterPath());
+  const isInterval = useContentsStore((state) => state.isInterval);
+  const projectPath = config?.projectPath ?? '';
+  const query = useQuery({
+    queryKey: projectContentsKey(serverUrl, projectPath),
+    queryFn: () => getProjectTree({ serverUrl, path: projectPath }),
+    enabled: hasProject(config),
+    // Polling belongs to the main window's focus; the page being hidden pauses it as well.
+    refetchInterval: isInterval ? POLL_INTERVAL_MS : false,
+    refetchIntervalInBackground: false,
+    refetchOnReconnect: false,
+  });
+  const { data, isRefetching } = query;
+
+  // Also pushed when a repeated fetch starts or ends, which is what runs a pending one-shot action.
+  useEffect(() => {
+    useContentsStore.getState().setContents(data ?? []);
+  }, [data, isRefetching]);
+
+  const contents = useContentsStore((state) => state.contents);
+  useEffect(() => {
+    const { selectedModelInfo, setSelectedModelInfo } = useContentsStore.getState();
+    const displayPath = selectedModelInfo.modelInfo?.paths.display_path;
+    if (displayPath) setSelectedModelInfo(displayPath);
+  }, [contents]);
+
+  return {
+    isContentsLoading: query.isFetching,
+    isFirstLoading: query.isLoading,
+    isFirstLoaded: query.isFetched,
+  };
+}
+
+/**
+ * Observes the list of projects on the server and, while mounted, keeps the saved project path
+ * consistent with it. A list that could not be fetched says nothing about which projects exist,
+ * so it leaves the saved project alone; the next successful listing is checked instead.
+ */
+export function useProjectList(): ProjectListState {
+  const config = useSettingsStore((state) => state.config);
+  const serverUrl = useSettingsStore((state) => state.getJupyterPath());
+  const query = useQuery({
+    queryKey: projectListKey(serverUrl),
+    queryFn: () => fetchProjectList(serverUrl),
+    enabled: hasServer(config),
+    refetchOnReconnect: false,
+  });
+  const { data, isFetched } = query;
+
+  useEffect(() => {
+    if (!isFetched || data === undefined) return;
+    applyProjectCheck(data).catch(logFailure('Keeping the saved project in step failed'));
+  }, [data, isFetched]);
+
+  return { projectList: data, isFirstLoaded: isFetched };
+}
+
+/**
+ * The main window's focus rule: polling only while it has the focus, and a refresh whenever it
+ * gains it, so that a window left in the background causes no traffic.
+ */
+export function useFocusPolling(): void {
+  const refresh = useRefreshAllContents();
+  useEffect(
+    () =>
+      host().window.onFocusChanged((focused) => {
+        useContentsStore.getState().setIsInterval(focused);
+        if (focused) refresh().catch(logFailure('Refreshing the contents failed'));
+      }),
+    [refresh],
+  );
+}
+
+/**
+ * The main window's answers to task windows: a refresh on "refresh-contents", and the selection of
+ * the new model on "change-selected-model". `openResult` opens the finished task's result section.
+ */
+export function useContentsEvents(openResult: (task: TaskType | null) => void): void {
+  const refresh = useRefreshAllContents();
+  useHostEvent(REFRESH_CONTENTS, () => {
+    refresh().catch(logFailure('Refreshing the contents failed'));
+  });
+  useHostEvent(CHANGE_SELECTED_MODEL, (payload) => {
+    const change = readChangeSelectedModel(payload);
+    if (change === undefined) {
+      console.error(`Ignored a model selection of the wrong shape: ${JSON.stringify(payload)}`);
+      return;
+    }
+    selectModelAfterNextUpdate(change, openResult);
+  });
+}

@@ -1,0 +1,225 @@
+// Against a real Jupyter server: set HALYARD_JUPYTER_URL (e.g. the address that sim/start.sh
+// prints). Everything is made inside one scratch folder at the server root, removed at the end.
+
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import {
+  createTerminal,
+  deleteContents,
+  deleteTerminal,
+  getContents,
+  getProjectTree,
+  getServerStatus,
+  JupyterError,
+  listTerminals,
+  putContents,
+} from './jupyterClient';
+import { hostTransport } from './hostTransport';
+import { nodeTransport } from './nodeTransport';
+import { selectModel } from './selection';
+import { getTerminalBase, setTerminalBase } from './terminalBase';
+import { getTerminal, refreshTerminals, selectIdleTerminals, stdinFrame } from './terminalChannel';
+import { setTransport } from './transport';
+
+const serverUrl = process.env.HALYARD_JUPYTER_URL?.replace(/\/+$/, '') ?? '';
+const scratch = `halyard it ${process.pid}-${Date.now()}`;
+const project = `${scratch}/proj`;
+const model = `${project}/Trained models/run 1`;
+
+async function putFolder(path: string): Promise<void> {
+  await putContents({ serverUrl, path, model: { type: 'directory' } });
+}
+
+async function putJson(path: string, value: unknown): Promise<void> {
+  const content = JSON.stringify(value);
+  await putContents({ serverUrl, path, model: { type: 'file', format: 'text', content } });
+}
+
+async function failureOf(action: Promise<unknown>): Promise<JupyterError> {
+  const error: unknown = await action.then(
+    () => undefined,
+    (reason: unknown) => reason,
+  );
+  expect(error).toBeInstanceOf(JupyterError);
+  return error as JupyterError;
+}
+
+describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => {
+  const previousBase = getTerminalBase();
+
+  beforeAll(async () => {
+    setTransport(nodeTransport);
+    setTerminalBase(serverUrl);
+    await putFolder(scratch);
+  });
+
+  afterAll(async () => {
+    await deleteContents({ serverUrl, path: scratch });
+    setTransport(hostTransport);
+    setTerminalBase(previousBase);
+  });
+
+  describe('contents', () => {
+    it('answers the status call', async () => {
+      await expect(getServerStatus({ url: serverUrl })).resolves.toBeUndefined();
+    });
+
+    it('lists the root folder', async () => {
+      const root = await getContents({ serverUrl });
+      expect(root.type).toBe('directory');
+      expect(root.path).toBe('');
+      expect(Array.isArray(root.content) && root.content.map((entry) => entry.name)).toContain(
+        scratch,
+      );
+    });
+
+    it('creates a folder and a file whose names hold spaces, reads and deletes them', async () => {
+      const folder = `${scratch}/new folder`;
+      await putFolder(folder);
+      await putJson(`${folder}/metadata.json`, { isProjectFolder: true });
+
+      const listing = await getContents({ serverUrl, path: folder });
+      expect(listing.content).toEqual([
+        expect.objectContaining({
+          name: 'metadata.json',
+          path: `${folder}/metadata.json`,
+          type: 'file',
+          mimetype: 'application/json',
+          content: null,
+        }),
+      ]);
+      const file = await getContents({ serverUrl, path: `${folder}/metadata.json` });
+      expect(JSON.parse(file.content as string)).toEqual({ isProjectFolder: true });
+
+      await deleteContents({ serverUrl, path: folder });
+      const gone = await failureOf(getContents({ serverUrl, path: folder }));
+      expect(gone.status).toBe(404);
+    });
+
+    it('reports a missing path with its status and the server answer', async () => {
+      const error = await failureOf(getContents({ serverUrl, path: `${scratch}/no such folder` }));
+      expect(error.status).toBe(404);
+      expect(error.body).toMatchObject({
+        message: expect.stringContaining('no such folder') as unknown,
+      });
+    });
+
+    it('reports an unreachable server without a status', async () => {
+      const error = await failureOf(getContents({ serverUrl: 'http://127.0.0.1:9', path: '' }));
+      expect(error.status).toBeUndefined();
+    });
+  });
+
+  describe('project tree', () => {
+    beforeAll(async () => {
+      await putFolder(project);
+      await putJson(`${project}/metadata.json`, { isProjectFolder: true });
+      await putFolder(`${project}/Trained models`);
+      await putFolder(`${project}/Compressed models`);
+      await putFolder(model);
+      await putJson(`${model}/metadata.json`, { task_type: 'train', status: 'completed' });
+      await putContents({
+        serverUrl,
+        path: `${model}/model.onnx`,
+        model: { type: 'file', format: 'text', content: 'not read' },
+      });
+      await putFolder(`${model}/Converted`);
+      await putFolder(`${model}/Converted/trt fp16`);
+      await putJson(`${model}/Converted/trt fp16/metadata.json`, { status: 'completed' });
+      await putJson(`${model}/Converted/trt fp16/benchmark.json`, [
+        { status: 'completed', benchmark_result: { latency: 4.2 } },
+      ]);
+    });
+
+    it('reads the whole project, JSON files deep inside included', async () => {
+      const tree = await getProjectTree({ serverUrl, path: project });
+      expect(tree?.map((entry) => entry.name).sort()).toEqual([
+        'Compressed models',
+        'Trained models',
+        'metadata.json',
+      ]);
+      const compressed = tree?.find((entry) => entry.name === 'Compressed models');
+      expect(compressed?.content).toEqual([]);
+
+      // Projects normally lie at the server root; only the kind and model names select.
+      const selection = selectModel(tree ?? [], 'proj/Trained models/run 1');
+      expect(selection.modelInfo?.status).toBe('completed');
+      expect(selection.convertInfo?.map((record) => record.path)).toEqual([
+        `${model}/Converted/trt fp16`,
+      ]);
+      expect(selection.benchmarkInfo?.[0]?.benchmark_result?.latency).toBe(4.2);
+
+      const run = tree?.find((entry) => entry.name === 'Trained models')?.content;
+      expect(Array.isArray(run) && run[0].content).not.toContainEqual(
+        expect.objectContaining({ name: 'model.onnx' }),
+      );
+    });
+
+    it.each([
+      {
+        title: 'an empty folder gives an empty list',
+        path: `${project}/Compressed models`,
+        expected: [],
+      },
+      { title: 'a file gives null', path: `${project}/metadata.json`, expected: null },
+    ])('$title', async ({ path, expected }) => {
+      expect(await getProjectTree({ serverUrl, path })).toEqual(expected);
+    });
+
+    it('fails as a whole for a missing project', async () => {
+      const error = await failureOf(getProjectTree({ serverUrl, path: `${scratch}/gone` }));
+      expect(error.status).toBe(404);
+    });
+  });
+
+  describe('terminals', () => {
+    it('creates, lists and deletes a terminal', async () => {
+      const terminal = await createTerminal();
+      expect((await listTerminals()).map((item) => item.name)).toContain(terminal.name);
+
+      // A fresh terminal is idle only once a day has passed; the clean-up leaves it alone.
+      const listed = (await listTerminals()).filter((item) => item.name === terminal.name);
+      expect(selectIdleTerminals(listed, Date.now())).toEqual([]);
+      expect(selectIdleTerminals(listed, Date.parse(listed[0].last_activity) + 86_400_001)).toEqual(
+        listed,
+      );
+      await refreshTerminals();
+      expect((await listTerminals()).map((item) => item.name)).toContain(terminal.name);
+
+      await deleteTerminal({ terminal_id: terminal.name });
+      expect((await listTerminals()).map((item) => item.name)).not.toContain(terminal.name);
+      const again = await failureOf(deleteTerminal({ terminal_id: terminal.name }));
+      expect(again.status).toBe(404);
+    });
+
+    it('runs a here-document typed into a terminal and hears its output', async () => {
+      // The marker is computed by the script, so the echo of the typed text cannot contain it.
+      const script =
+        "\nimport sys\nprint('HALYARD' + '-MARKER-' + str(6 * 7), sys.version_info[0])\n";
+      const typed = `python - <<'EOF'${script}\nEOF\n`;
+      let opened = false;
+      let resolveMarker: (frame: string) => void = () => {};
+      const marker = new Promise<string>((resolve) => {
+        resolveMarker = resolve;
+      });
+      const { name } = await getTerminal({
+        onopen: (socket) => {
+          opened = true;
+          void socket.send(stdinFrame(typed));
+        },
+        onmessage: (message) => {
+          if (message.data.includes('HALYARD-MARKER-42')) resolveMarker(message.data);
+        },
+      });
+      try {
+        const frame = await marker;
+        expect(opened).toBe(true);
+        expect(JSON.parse(frame)).toEqual([
+          'stdout',
+          expect.stringContaining('HALYARD-MARKER-42 3'),
+        ]);
+      } finally {
+        await deleteTerminal({ terminal_id: name });
+      }
+    }, 30_000);
+  });
+});

@@ -1,0 +1,331 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  createTerminal,
+  deleteContents,
+  deleteTerminal,
+  fileDownloadUrl,
+  getContents,
+  getProjectTree,
+  getServerStatus,
+  JupyterError,
+  listTerminals,
+  putContents,
+} from './jupyterClient';
+import { setTerminalBase } from './terminalBase';
+import {
+  contentsResponder,
+  fakeTransport,
+  type FakeTree,
+  jsonResponse,
+  type Responder,
+} from './testing/fakeTransport';
+import { hostTransport } from './hostTransport';
+import { setTransport, type TransportRequest } from './transport';
+
+const server = 'http://gpu.local:8888';
+const nowSeconds = 1_700_000_123;
+const anyEntry = { name: 'x', path: 'x', type: 'directory', content: [] };
+
+function install(respond: Responder) {
+  const transport = fakeTransport(respond);
+  setTransport(transport);
+  return transport;
+}
+
+async function failureOf(action: () => Promise<unknown>): Promise<JupyterError> {
+  const error: unknown = await action().then(
+    () => undefined,
+    (reason: unknown) => reason,
+  );
+  expect(error).toBeInstanceOf(JupyterError);
+  return error as JupyterError;
+}
+
+beforeEach(() => {
+  vi.spyOn(Date, 'now').mockReturnValue(nowSeconds * 1000 + 999);
+  setTerminalBase('http://127.0.0.1:8888');
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  setTransport(hostTransport);
+});
+
+describe('requests', () => {
+  const json = { 'Content-Type': 'application/json' };
+  const cases: {
+    title: string;
+    call: () => Promise<unknown>;
+    answer: unknown;
+    expected: TransportRequest;
+  }[] = [
+    {
+      title: 'root listing carries only the seconds as its query',
+      call: () => getContents({ serverUrl: server }),
+      answer: anyEntry,
+      expected: { method: 'GET', url: `${server}/api/contents?${nowSeconds}` },
+    },
+    {
+      title: 'names go in as listed, spaces percent-encoded by the URL parser',
+      call: () => getContents({ serverUrl: server, path: 'my project/Trained models/run 1' }),
+      answer: anyEntry,
+      expected: {
+        method: 'GET',
+        url: `${server}/api/contents/my%20project/Trained%20models/run%201?${nowSeconds}`,
+      },
+    },
+    {
+      title: 'names holding "#", "?" or "%" stay names',
+      call: () => getContents({ serverUrl: server, path: 'p/run#2?a=1%20' }),
+      answer: anyEntry,
+      expected: {
+        method: 'GET',
+        url: `${server}/api/contents/p/run%232%3Fa=1%2520?${nowSeconds}`,
+      },
+    },
+    {
+      title: 'new folder',
+      call: () =>
+        putContents({ serverUrl: server, path: 'new project', model: { type: 'directory' } }),
+      answer: anyEntry,
+      expected: {
+        method: 'PUT',
+        url: `${server}/api/contents/new%20project`,
+        headers: json,
+        body: '{"type":"directory"}',
+      },
+    },
+    {
+      title: 'new text file',
+      call: () =>
+        putContents({
+          serverUrl: server,
+          path: 'p/metadata.json',
+          model: { type: 'file', format: 'text', content: '{"isProjectFolder":true}' },
+        }),
+      answer: { ...anyEntry, type: 'file', content: null },
+      expected: {
+        method: 'PUT',
+        url: `${server}/api/contents/p/metadata.json`,
+        headers: json,
+        body: '{"type":"file","format":"text","content":"{\\"isProjectFolder\\":true}"}',
+      },
+    },
+    {
+      title: 'delete carries no body and no content type',
+      call: () => deleteContents({ serverUrl: server, path: 'p/Trained models/run1' }),
+      answer: undefined,
+      expected: { method: 'DELETE', url: `${server}/api/contents/p/Trained%20models/run1` },
+    },
+    {
+      title: 'status goes to the address given, not to the terminal base',
+      call: () => getServerStatus({ url: 'https://other.host:9999' }),
+      answer: { started: '2024-01-01T00:00:00Z' },
+      expected: { method: 'GET', url: 'https://other.host:9999/api/status' },
+    },
+    {
+      title: 'terminal calls before any settings load go to the loopback default',
+      call: () => listTerminals(),
+      answer: [],
+      expected: { method: 'GET', url: 'http://127.0.0.1:8888/api/terminals' },
+    },
+    {
+      title: 'terminal creation sends no body',
+      call: () => createTerminal(),
+      answer: { name: '3', last_activity: '2024-01-01T00:00:00Z' },
+      expected: { method: 'POST', url: 'http://127.0.0.1:8888/api/terminals' },
+    },
+    {
+      title: 'terminal deletion by name',
+      call: () => deleteTerminal({ terminal_id: '3' }),
+      answer: undefined,
+      expected: { method: 'DELETE', url: 'http://127.0.0.1:8888/api/terminals/3' },
+    },
+  ];
+
+  it.each(cases)('$title', async ({ call, answer, expected }) => {
+    const transport = install(() => jsonResponse(answer === undefined ? 204 : 200, answer));
+    await call();
+    expect(transport.requests).toEqual([expected]);
+  });
+
+  it('reads the terminal base when the call starts', async () => {
+    const transport = install(() => jsonResponse(200, []));
+    setTerminalBase('https://gpu.example:443');
+    await listTerminals();
+    expect(transport.requests[0].url).toBe('https://gpu.example/api/terminals');
+  });
+
+  it('yields the parsed answers', async () => {
+    const terminal = { name: '7', last_activity: '2024-05-01T10:00:00Z' };
+    install((request) =>
+      request.method === 'POST' ? jsonResponse(200, terminal) : jsonResponse(200, [terminal]),
+    );
+    expect(await createTerminal()).toEqual(terminal);
+    expect(await listTerminals()).toEqual([terminal]);
+  });
+});
+
+describe('failures', () => {
+  it.each([
+    {
+      title: 'missing path: status and parsed body',
+      respond: () => jsonResponse(404, { message: "file or directory does not exist: 'x'" }),
+      status: 404,
+      body: { message: "file or directory does not exist: 'x'" },
+      message: /404: file or directory does not exist/,
+    },
+    {
+      title: 'a body that is not JSON is kept as text',
+      respond: () => ({ status: 502, headers: {}, body: 'Bad gateway' }),
+      status: 502,
+      body: 'Bad gateway',
+      message: /status 502/,
+    },
+    {
+      title: 'an empty error body',
+      respond: () => ({ status: 403, headers: {}, body: '' }),
+      status: 403,
+      body: null,
+      message: /status 403/,
+    },
+    {
+      title: 'no answer at all: no status',
+      respond: () => Promise.reject(new Error('Could not connect: Connection refused')),
+      status: undefined,
+      body: undefined,
+      message: /got no answer: Could not connect/,
+    },
+    {
+      title: 'a success that is not a contents entry',
+      respond: () => jsonResponse(200, { hello: 'world' }),
+      status: 200,
+      body: { hello: 'world' },
+      message: /not a contents entry/,
+    },
+  ])('$title', async ({ respond, status, body, message }) => {
+    install(respond);
+    const error = await failureOf(() => getContents({ serverUrl: server, path: 'x' }));
+    expect(error.status).toBe(status);
+    expect(error.body).toEqual(body);
+    expect(error.message).toMatch(message);
+  });
+
+  it('refuses a server address that is not a URL without sending anything', async () => {
+    const transport = install(() => jsonResponse(200, anyEntry));
+    const error = await failureOf(() => getContents({ serverUrl: ':', path: '' }));
+    expect(error.status).toBeUndefined();
+    expect(error.message).toMatch(/not a valid server address/);
+    expect(transport.requests).toEqual([]);
+  });
+
+  it('refuses a terminal list that holds something else than terminals', async () => {
+    install(() => jsonResponse(200, [{ name: 1 }]));
+    expect((await failureOf(listTerminals)).message).toMatch(/not a terminal/);
+  });
+});
+
+describe('fileDownloadUrl', () => {
+  it.each([
+    [
+      server,
+      'p/Trained models/run1/model.onnx',
+      `${server}/files/p/Trained%20models/run1/model.onnx`,
+    ],
+    ['https://gpu.example:8443', 'a/b.bin', 'https://gpu.example:8443/files/a/b.bin'],
+  ])('%s + %s', (serverUrl, path, expected) => {
+    expect(fileDownloadUrl(serverUrl, path)).toBe(expected);
+  });
+
+  it('throws a clear error for an unusable server address', () => {
+    expect(() => fileDownloadUrl(':', 'a/b')).toThrow(/not a valid server address/);
+  });
+});
+
+describe('getProjectTree', () => {
+  const tree: FakeTree = {
+    proj: {
+      'metadata.json': '{"isProjectFolder":true}',
+      'notes.txt': 'not read',
+      'Trained models': {
+        run1: {
+          'metadata.json': '{"status":"completed"}',
+          'model.onnx': 'binary',
+          Converted: { conv1: { 'benchmark.json': '[{"status":"error"}]' } },
+        },
+        empty: {},
+      },
+    },
+    onlyText: { 'a.txt': 'x', 'b.onnx': 'y' },
+    'file.json': '{}',
+  };
+
+  it('fills folders with their trees and JSON files with their text, dropping other files', async () => {
+    install(contentsResponder(tree));
+    const result = await getProjectTree({ serverUrl: server, path: 'proj' });
+    const names = (entries: unknown) => (entries as { name: string }[]).map((e) => e.name);
+    expect(names(result)).toEqual(['metadata.json', 'Trained models']);
+    const [marker, trained] = result ?? [];
+    expect(marker.content).toBe('{"isProjectFolder":true}');
+    const [run1, empty] = trained.content as NonNullable<typeof result>;
+    expect(names(run1.content)).toEqual(['metadata.json', 'Converted']);
+    expect(empty).toMatchObject({ name: 'empty', content: [] });
+    expect(JSON.stringify(run1.content)).toContain('[{\\"status\\":\\"error\\"}]');
+  });
+
+  it.each([
+    { path: 'onlyText', expected: [] },
+    { path: 'file.json', expected: null },
+    { path: 'proj/Trained models/empty', expected: [] },
+  ])('$path gives $expected', async ({ path, expected }) => {
+    install(contentsResponder(tree));
+    expect(await getProjectTree({ serverUrl: server, path })).toEqual(expected);
+  });
+
+  it('fails as a whole when one deep read fails', async () => {
+    const answer = contentsResponder(tree);
+    install((request) =>
+      request.url.includes('conv1/benchmark.json')
+        ? jsonResponse(500, { message: 'boom' })
+        : answer(request),
+    );
+    const error = await failureOf(() => getProjectTree({ serverUrl: server, path: 'proj' }));
+    expect(error.status).toBe(500);
+  });
+
+  it('fails with 404 for a missing project', async () => {
+    install(contentsResponder(tree));
+    expect(
+      (await failureOf(() => getProjectTree({ serverUrl: server, path: 'gone' }))).status,
+    ).toBe(404);
+  });
+
+  it('has every request of a level in flight together', async () => {
+    const answer = contentsResponder(tree);
+    const held: { request: TransportRequest; release: () => void }[] = [];
+    install(
+      (request) =>
+        new Promise((resolve) => {
+          held.push({
+            request,
+            release: () => resolve(answer(request)),
+          });
+        }),
+    );
+    const fetching = getProjectTree({ serverUrl: server, path: 'proj/Trained models/run1' });
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    await settle();
+    held.splice(0).forEach((item) => item.release());
+    await settle();
+    const level = held.map((item) => new URL(item.request.url).pathname);
+    expect(level).toEqual([
+      '/api/contents/proj/Trained%20models/run1/metadata.json',
+      '/api/contents/proj/Trained%20models/run1/Converted',
+    ]);
+    while (held.length > 0) {
+      held.splice(0).forEach((item) => item.release());
+      await settle();
+    }
+    expect(await fetching).toHaveLength(2);
+  });
+});

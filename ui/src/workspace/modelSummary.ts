@@ -1,0 +1,71 @@
+// What the model tree shows of each model folder: its status and the state of its latest
+// conversion and benchmark.
+
+import type { ContentsEntry } from './contentsEntry';
+import {
+  childNamed,
+  childrenOf,
+  readBenchmarkRecords,
+  readResultRecord,
+  sortNewestFirst,
+} from './folderReading';
+import { BENCHMARK_FILE, CONVERTED } from './vocabulary';
+
+type Children = ContentsEntry[] | string | null | undefined;
+
+export interface ConversionSummary {
+  convertStatus: string | null;
+  benchmarkStatus: string | null;
+}
+
+export interface ModelFolderSummary extends ConversionSummary {
+  /** Absent when the folder has no "metadata.json" or it names no status. */
+  status?: string;
+  created?: string | null;
+}
+
+/** The `status` of the folder's "metadata.json". */
+export function modelStatus(children: Children): string | undefined {
+  return readResultRecord(children)?.status;
+}
+
+function latestConvertStatus(conversions: ContentsEntry[]): string | null {
+  const [latest] = sortNewestFirst(conversions);
+  return (latest && modelStatus(latest.content)) ?? null;
+}
+
+function latestBenchmarkStatus(
+  children: ContentsEntry[],
+  conversions: ContentsEntry[],
+): string | null {
+  const candidates = conversions.filter((folder) => childNamed(folder.content, BENCHMARK_FILE));
+  const ownFile = childNamed(children, BENCHMARK_FILE);
+  if (ownFile) candidates.push(ownFile);
+  const [latest] = sortNewestFirst(candidates);
+  if (!latest) return null;
+  const records = readBenchmarkRecords(latest === ownFile ? children : latest.content);
+  return records[0]?.status ?? null;
+}
+
+/**
+ * The status of the newest conversion, and the first status of the newest benchmark file among
+ * the conversions' and the model's own.
+ */
+export function summarizeModelFolder(children: Children): ConversionSummary {
+  if (!Array.isArray(children)) return { convertStatus: null, benchmarkStatus: null };
+  const conversions = childrenOf(childNamed(children, CONVERTED)) ?? [];
+  return {
+    convertStatus: latestConvertStatus(conversions),
+    benchmarkStatus: latestBenchmarkStatus(children, conversions),
+  };
+}
+
+/** Everything the tree shows of one model folder entry. */
+export function modelFolderSummary(folder: ContentsEntry): ModelFolderSummary {
+  const status = modelStatus(folder.content);
+  return {
+    ...(status === undefined ? {} : { status }),
+    ...summarizeModelFolder(folder.content),
+    created: folder.created,
+  };
+}

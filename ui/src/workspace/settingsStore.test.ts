@@ -1,0 +1,316 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from '../app/testing/fakeHost';
+import { createSettingsStore, passwordCredential } from './settingsStore';
+import { getTerminalBase, setTerminalBase } from './terminalBase';
+
+const settingsFile = `${fakeConfigDir}/setting.json`;
+const passwordKey = secretKey(passwordCredential.service, passwordCredential.account);
+const defaultTerminalBase = 'http://127.0.0.1:8888';
+
+let host: FakeHost;
+let store: ReturnType<typeof createSettingsStore>;
+
+async function openStore(): Promise<void> {
+  store = createSettingsStore();
+  await store.getState().openSettingsFile();
+}
+
+/** Runs a whole load, its one-second delay included. */
+async function load(): Promise<Error | null> {
+  const loading = store.getState().initializeStore();
+  await vi.advanceTimersByTimeAsync(1000);
+  return loading;
+}
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  setTerminalBase(defaultTerminalBase);
+  host = installFakeHost();
+  await openStore();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('initializeStore', () => {
+  it.each([
+    ['missing', undefined],
+    ['empty', ''],
+    ['not JSON', '{"username": '],
+    ['not an object', '["a"]'],
+  ])('treats a %s settings file as a first start', async (_, text) => {
+    if (text !== undefined) host.disk.set(settingsFile, text);
+
+    const loading = store.getState().initializeStore();
+    await vi.advanceTimersByTimeAsync(999);
+    expect(store.getState().initialized).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+
+    expect(await loading).toBeNull();
+    expect(store.getState().initialized).toBe(true);
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: true });
+    expect(store.getState().config).toEqual({
+      username: null,
+      password: null,
+      isRemember: false,
+      projectPath: null,
+      jupyterIp: null,
+      jupyterPort: null,
+      isFirstLogin: true,
+    });
+  });
+
+  it('reads a stored sign-in with its password from the credential store', async () => {
+    host.disk.set(
+      settingsFile,
+      JSON.stringify({ username: 'ada@example.com', isRemember: true, projectPath: 'proj' }),
+    );
+    host.secrets.set(passwordKey, 's3cret');
+
+    await load();
+
+    expect(store.getState().config).toMatchObject({
+      username: 'ada@example.com',
+      password: 's3cret',
+      isRemember: true,
+      projectPath: 'proj',
+      isFirstLogin: false,
+    });
+  });
+
+  it('reads a missing isFirstLogin as false', async () => {
+    host.disk.set(settingsFile, JSON.stringify({ username: 'ada@example.com' }));
+
+    await load();
+
+    expect(store.getState().config?.isFirstLogin).toBe(false);
+    expect(host.readFile(settingsFile)).toEqual({ username: 'ada@example.com' });
+  });
+
+  it('keeps the isFirstLogin of memory when the file has gone', async () => {
+    host.disk.set(settingsFile, JSON.stringify({ isFirstLogin: false }));
+    await load();
+    host.disk.delete(settingsFile);
+
+    await load();
+
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
+  });
+
+  it('moves a plain-text password out of an older file into the credential store', async () => {
+    host.disk.set(
+      settingsFile,
+      JSON.stringify({ username: 'ada@example.com', password: 'old-pw', isRemember: true }),
+    );
+
+    expect(await load()).toBeNull();
+
+    expect(host.secrets.get(passwordKey)).toBe('old-pw');
+    expect(host.readFile(settingsFile)).toEqual({ username: 'ada@example.com', isRemember: true });
+    expect(store.getState().config?.password).toBe('old-pw');
+  });
+
+  it('leaves a plain-text password in the file while the credential store is unavailable', async () => {
+    const older = { username: 'ada@example.com', password: 'old-pw' };
+    host.disk.set(settingsFile, JSON.stringify(older));
+    host.credentialsAvailable = false;
+
+    const error = await load();
+
+    expect(error?.message).toMatch(/move the password .* credential store/);
+    expect(host.readFile(settingsFile)).toEqual(older);
+    expect(store.getState().config?.password).toBe('old-pw');
+    expect(store.getState().initialized).toBe(true);
+  });
+
+  it('still raises the flag with what it could read when the credential store is unavailable', async () => {
+    host.disk.set(settingsFile, JSON.stringify({ username: 'ada@example.com', isRemember: true }));
+    host.credentialsAvailable = false;
+
+    const error = await load();
+
+    expect(error?.message).toMatch(/Could not read the password from the credential store/);
+    expect(console.error).toHaveBeenCalledWith(error);
+    expect(store.getState().initialized).toBe(true);
+    expect(store.getState().config).toMatchObject({
+      username: 'ada@example.com',
+      password: null,
+      isRemember: true,
+    });
+  });
+
+  it('still raises the flag when the configuration folder is not writable', async () => {
+    host.savesAllowed = false;
+
+    const error = await load();
+
+    expect(error?.message).toMatch(`Could not save the settings file ${settingsFile}`);
+    expect(store.getState().initialized).toBe(true);
+    expect(store.getState().config?.isFirstLogin).toBe(true);
+  });
+
+  it.each([
+    [{ jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' }, 'http://10.0.0.5:8888'],
+    [{ jupyterIp: 'http://10.0.0.5', jupyterPort: '' }, defaultTerminalBase],
+    [{ jupyterPort: '8888' }, defaultTerminalBase],
+  ])('sets the terminal base address only for a full server address: %j', async (file, base) => {
+    host.disk.set(settingsFile, JSON.stringify(file));
+
+    await load();
+
+    expect(getTerminalBase()).toBe(base);
+  });
+
+  it('is not undone by a load that was already under way when settings were saved', async () => {
+    host.disk.set(settingsFile, JSON.stringify({ projectPath: 'old' }));
+    const release = host.holdCredentials();
+    const loading = store.getState().initializeStore();
+    // The load has read the file and now waits for the password.
+    await vi.advanceTimersByTimeAsync(0);
+    await store.getState().saveConfigInfo({ projectPath: 'fresh' });
+    release();
+    await vi.advanceTimersByTimeAsync(1000);
+    await loading;
+
+    expect(store.getState().config?.projectPath).toBe('fresh');
+    expect(store.getState().initialized).toBe(true);
+  });
+});
+
+describe('saveConfigInfo', () => {
+  it('keeps the password in the credential store only and raises the flag at once', async () => {
+    await load();
+
+    await store
+      .getState()
+      .saveConfigInfo({ username: 'ada@example.com', password: 'pw', isRemember: true });
+
+    expect(host.readFile(settingsFile)).toEqual({
+      isFirstLogin: true,
+      username: 'ada@example.com',
+      isRemember: true,
+    });
+    expect(host.secrets.get(passwordKey)).toBe('pw');
+    expect(store.getState().config).toMatchObject({ username: 'ada@example.com', password: 'pw' });
+    expect(store.getState().initialized).toBe(true);
+
+    await openStore();
+    await load();
+    expect(store.getState().config?.password).toBe('pw');
+  });
+
+  it('makes the partial the record when nothing was loaded yet', async () => {
+    await store.getState().saveConfigInfo({ projectPath: '' });
+
+    expect(store.getState().config).toEqual({ projectPath: '' });
+    expect(store.getState().initialized).toBe(true);
+  });
+
+  it('does not move the terminal base address', async () => {
+    await store.getState().saveConfigInfo({ jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' });
+
+    expect(getTerminalBase()).toBe(defaultTerminalBase);
+    expect(store.getState().getJupyterPath()).toBe('http://10.0.0.5:8888');
+  });
+
+  it('fails with a clear message and saves nothing while the credential store is unavailable', async () => {
+    await load();
+    const before = store.getState().config;
+    host.credentialsAvailable = false;
+
+    await expect(
+      store.getState().saveConfigInfo({ username: 'ada@example.com', password: 'pw' }),
+    ).rejects.toThrow(/Could not store the password in the credential store/);
+
+    expect(store.getState().config).toBe(before);
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: true });
+  });
+
+  it('fails with the file name when the configuration folder is not writable', async () => {
+    await load();
+    host.savesAllowed = false;
+
+    await expect(store.getState().saveConfigInfo({ projectPath: 'p' })).rejects.toThrow(
+      `Could not save the settings file ${settingsFile}`,
+    );
+  });
+});
+
+describe('resetConfig', () => {
+  beforeEach(() => {
+    host.disk.set(
+      settingsFile,
+      JSON.stringify({ username: 'ada@example.com', isRemember: true, isFirstLogin: false }),
+    );
+    host.secrets.set(passwordKey, 'pw');
+  });
+
+  it('forgets the account but keeps isFirstLogin', async () => {
+    await load();
+
+    await store.getState().resetConfig();
+
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
+    expect(host.secrets.has(passwordKey)).toBe(false);
+    expect(store.getState().config).toEqual({ isFirstLogin: false });
+    expect(store.getState().initialized).toBe(false);
+  });
+
+  it('before any load stores isFirstLogin true and leaves it out of config', async () => {
+    await store.getState().resetConfig();
+
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: true });
+    expect(store.getState().config).toEqual({});
+  });
+
+  it('forgets the account even when the credential store is unavailable, and says so', async () => {
+    await load();
+    host.credentialsAvailable = false;
+
+    await expect(store.getState().resetConfig()).rejects.toThrow(
+      /Could not remove the password from the credential store/,
+    );
+
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
+    expect(store.getState().config).toEqual({ isFirstLogin: false });
+  });
+});
+
+describe('deleteConfigFields', () => {
+  it('removes the keys from the file and nulls them in config', async () => {
+    host.disk.set(settingsFile, JSON.stringify({ projectPath: 'proj', jupyterPort: '8888' }));
+    host.secrets.set(passwordKey, 'pw');
+    await load();
+
+    await store.getState().deleteConfigFields(['projectPath', 'password']);
+
+    expect(host.readFile(settingsFile)).toEqual({ jupyterPort: '8888' });
+    expect(host.secrets.has(passwordKey)).toBe(false);
+    expect(store.getState().config).toMatchObject({
+      projectPath: null,
+      password: null,
+      jupyterPort: '8888',
+    });
+  });
+});
+
+describe('getJupyterPath', () => {
+  it.each([
+    [{}, ':'],
+    [{ jupyterIp: 'http://10.0.0.5' }, 'http://10.0.0.5:'],
+    [{ jupyterIp: 'https://gpu.example.com', jupyterPort: '8888' }, 'https://gpu.example.com:8888'],
+  ])('joins %j into %s', async (file, address) => {
+    host.disk.set(settingsFile, JSON.stringify(file));
+    await load();
+
+    expect(store.getState().getJupyterPath()).toBe(address);
+  });
+
+  it('is ":" before any load', () => {
+    expect(store.getState().getJupyterPath()).toBe(':');
+  });
+});

@@ -1,0 +1,311 @@
+import { create } from 'zustand';
+import { host } from '../app/host';
+import type { Json } from '../app/hostApi';
+import { setTerminalBase } from './terminalBase';
+
+/** The persisted settings; the key names are the member names in "setting.json". */
+export interface Settings {
+  username: string | null;
+  /** Kept in the credential store, never in the settings file. */
+  password: string | null;
+  isRemember: boolean;
+  projectPath: string | null;
+  jupyterIp: string | null;
+  jupyterPort: string | null;
+  isFirstLogin: boolean;
+}
+
+export type SettingsKey = keyof Settings;
+
+/**
+ * The credential-store entry that holds the account password (the Secret Service on Linux, the
+ * keychain on macOS). One entry per user: the app signs in one account at a time.
+ */
+export const passwordCredential = { service: 'com.halyard.onprem', account: 'password' } as const;
+
+const settingsFileName = 'setting.json';
+/** The start-up screens keep their spinner up for at least this long. */
+const loadDelayMs = 1000;
+
+export interface SettingsState {
+  /** Null until the first load or save; after a load every field is present. */
+  config: Partial<Settings> | null;
+  /** Whether `config` is ready for the start-up screens. */
+  initialized: boolean;
+  /** Absolute path of "setting.json"; null until `openSettingsFile` has resolved it. */
+  settingsFile: string | null;
+  openSettingsFile: () => Promise<void>;
+  saveConfigInfo: (partial: Partial<Settings>) => Promise<void>;
+  resetConfig: () => Promise<void>;
+  deleteConfigFields: (keys: readonly SettingsKey[]) => Promise<void>;
+  /**
+   * Loads the settings file into `config`, then raises `initialized` 1000 ms later. Never
+   * rejects: the start-up screens wait for the flag, so a load that fails part-way still ends
+   * with `config` holding whatever could be read and the flag raised. The failure goes to the
+   * console and is resolved to the caller (null when all went well).
+   */
+  initializeStore: () => Promise<Error | null>;
+  /** The server address: `jupyterIp`, ":" and `jupyterPort`, each empty when absent. */
+  getJupyterPath: () => string;
+}
+
+function failure(what: string, cause: unknown): Error {
+  const reason = cause instanceof Error ? cause.message : String(cause);
+  return new Error(`${what}: ${reason}`, { cause });
+}
+
+/** The operation's own failure, prefixed with what the settings store was doing. */
+function explain<T>(what: string, operation: Promise<T>): Promise<T> {
+  return operation.catch((cause: unknown) => {
+    throw failure(what, cause);
+  });
+}
+
+function combined(failures: readonly Error[]): Error | null {
+  if (failures.length <= 1) return failures[0] ?? null;
+  return new Error(failures.map((error) => error.message).join('; '), { cause: failures });
+}
+
+/** Waits for every write so that a save never persists part of a record, then reports. */
+async function settleAll(writes: readonly Promise<unknown>[]): Promise<void> {
+  const failures = (await Promise.allSettled(writes)).flatMap((result) =>
+    result.status === 'rejected' ? [result.reason as Error] : [],
+  );
+  const error = combined(failures);
+  if (error) throw error;
+}
+
+function text(value: Json): string | null {
+  if (typeof value === 'string') return value;
+  return typeof value === 'number' ? String(value) : null;
+}
+
+function writePassword(password: string | boolean | null): Promise<void> {
+  const { service, account } = passwordCredential;
+  if (typeof password === 'string' && password !== '') {
+    return explain(
+      'Could not store the password in the credential store',
+      host().credentials.set(service, account, password),
+    );
+  }
+  return removePassword();
+}
+
+function removePassword(): Promise<void> {
+  const { service, account } = passwordCredential;
+  return explain(
+    'Could not remove the password from the credential store',
+    host().credentials.delete(service, account),
+  );
+}
+
+function saveFile(file: string): Promise<void> {
+  return explain(`Could not save the settings file ${file}`, host().store.save(file));
+}
+
+/**
+ * An earlier release kept the password in the settings file itself. It leaves the file only once
+ * the credential store holds it, so a failure here loses nothing.
+ */
+async function moveLegacyPassword(file: string, password: string | null): Promise<void> {
+  const { store, credentials } = host();
+  if (password) {
+    await credentials.set(passwordCredential.service, passwordCredential.account, password);
+  }
+  await store.delete(file, 'password');
+}
+
+/**
+ * Loads the file (an unreadable one counts as a first start), saves it back and reads every
+ * setting. Failures are collected rather than thrown so that the caller can still show the
+ * screens with what was read.
+ */
+async function readSettingsFile(
+  file: string,
+  notedFirstLogin: boolean | undefined,
+): Promise<{ settings: Settings; failures: Error[] }> {
+  const { store, credentials } = host();
+  const failures: Error[] = [];
+  const collect = (what: string) => (cause: unknown) => {
+    failures.push(failure(what, cause));
+    return null;
+  };
+
+  try {
+    await store.load(file);
+  } catch {
+    // Missing, empty or unreadable: a first start. The host keeps an unreadable file aside.
+    await store
+      .set(file, 'isFirstLogin', notedFirstLogin ?? true)
+      .catch(collect('Could not write the setting isFirstLogin'));
+  }
+
+  const plainPassword = await store
+    .get(file, 'password')
+    .catch(collect('Could not read the setting password'));
+  const legacyPassword = plainPassword === null ? null : text(plainPassword);
+  if (plainPassword !== null) {
+    await moveLegacyPassword(file, legacyPassword).catch(
+      collect('Could not move the password from the settings file into the credential store'),
+    );
+  }
+
+  await saveFile(file).catch((error: unknown) => failures.push(error as Error));
+
+  const read = (key: Exclude<SettingsKey, 'password'>) =>
+    store.get(file, key).catch(collect(`Could not read the setting ${key}`));
+  const [username, isRemember, projectPath, jupyterIp, jupyterPort, isFirstLogin] =
+    await Promise.all([
+      read('username'),
+      read('isRemember'),
+      read('projectPath'),
+      read('jupyterIp'),
+      read('jupyterPort'),
+      read('isFirstLogin'),
+    ]);
+  const password =
+    plainPassword !== null
+      ? legacyPassword
+      : await credentials
+          .get(passwordCredential.service, passwordCredential.account)
+          .catch(collect('Could not read the password from the credential store'));
+
+  return {
+    settings: {
+      username: text(username),
+      password,
+      isRemember: isRemember === true,
+      projectPath: text(projectPath),
+      jupyterIp: text(jupyterIp),
+      jupyterPort: text(jupyterPort),
+      isFirstLogin: isFirstLogin === true,
+    },
+    failures,
+  };
+}
+
+function delay(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+/** One store per window; windows meet only in the host's shared copy of the file. */
+export function createSettingsStore() {
+  // Bumped whenever the in-memory state is replaced, so that a load still in flight (a second
+  // start-up screen, a save in between) does not overwrite newer state or raise the flag late.
+  let generation = 0;
+
+  return create<SettingsState>()((set, get) => {
+    const openedFile = (): string => {
+      const file = get().settingsFile;
+      if (file === null) throw new Error('The settings file has not been opened yet.');
+      return file;
+    };
+
+    return {
+      config: null,
+      initialized: false,
+      settingsFile: null,
+
+      openSettingsFile: async () => {
+        const { path } = host();
+        set({ settingsFile: await path.join(await path.configDir(), settingsFileName) });
+      },
+
+      saveConfigInfo: async (partial) => {
+        const file = openedFile();
+        const entries = Object.entries(partial).filter(([, value]) => value !== undefined);
+        await settleAll(
+          entries.map(([key, value]) =>
+            key === 'password'
+              ? writePassword(value)
+              : explain(`Could not write the setting ${key}`, host().store.set(file, key, value)),
+          ),
+        );
+        await saveFile(file);
+        generation += 1;
+        set((state) => ({
+          config: { ...state.config, ...Object.fromEntries(entries) },
+          initialized: true,
+        }));
+      },
+
+      // Signing out must not be blocked by a locked credential store or a read-only folder: every
+      // step is tried and the in-memory account is forgotten whatever happens; the failures then
+      // go back to the caller.
+      resetConfig: async () => {
+        const notedFirstLogin = get().config?.isFirstLogin;
+        const file = openedFile();
+        const { store } = host();
+        const failures: Error[] = [];
+        const collect = (error: unknown) => {
+          failures.push(error as Error);
+        };
+        await settleAll([
+          explain('Could not clear the settings', store.reset(file)),
+          removePassword(),
+        ]).catch(collect);
+        await explain(
+          'Could not write the setting isFirstLogin',
+          store.set(file, 'isFirstLogin', notedFirstLogin ?? true),
+        ).catch(collect);
+        await saveFile(file).catch(collect);
+        generation += 1;
+        set({
+          config: notedFirstLogin === undefined ? {} : { isFirstLogin: notedFirstLogin },
+          initialized: false,
+        });
+        const error = combined(failures);
+        if (error) throw error;
+      },
+
+      deleteConfigFields: async (keys) => {
+        const file = openedFile();
+        await settleAll(
+          keys.map((key) =>
+            key === 'password'
+              ? removePassword()
+              : explain(`Could not delete the setting ${key}`, host().store.delete(file, key)),
+          ),
+        );
+        await saveFile(file);
+        set(({ config }) => ({
+          config:
+            config === null
+              ? null
+              : { ...config, ...Object.fromEntries(keys.map((key) => [key, null])) },
+        }));
+      },
+
+      initializeStore: async () => {
+        generation += 1;
+        const load = generation;
+        set({ initialized: false });
+        let error: Error | null;
+        try {
+          const { settings, failures } = await readSettingsFile(
+            openedFile(),
+            get().config?.isFirstLogin,
+          );
+          error = combined(failures);
+          if (load === generation) {
+            set({ config: settings });
+            if (settings.jupyterIp && settings.jupyterPort) setTerminalBase(get().getJupyterPath());
+          }
+        } catch (cause) {
+          error = failure('Could not load the settings', cause);
+        }
+        if (error) console.error(error);
+        await delay(loadDelayMs);
+        if (load === generation) set({ initialized: true });
+        return error;
+      },
+
+      getJupyterPath: () => {
+        const config = get().config;
+        return `${config?.jupyterIp ?? ''}:${config?.jupyterPort ?? ''}`;
+      },
+    };
+  });
+}
+
+export const useSettingsStore = createSettingsStore();

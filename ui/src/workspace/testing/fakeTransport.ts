@@ -1,0 +1,99 @@
+// A scripted stand-in for the host's HTTP client, for pure unit tests of the Jupyter client.
+
+import type {
+  SocketHandle,
+  SocketHandlers,
+  Transport,
+  TransportRequest,
+  TransportResponse,
+} from '../transport';
+
+export type Responder = (
+  request: TransportRequest,
+) => TransportResponse | Promise<TransportResponse>;
+
+export interface FakeSocket {
+  url: string;
+  handlers: SocketHandlers;
+  sent: string[];
+}
+
+export interface FakeTransport extends Transport {
+  requests: TransportRequest[];
+  sockets: FakeSocket[];
+}
+
+export function jsonResponse(status: number, body: unknown): TransportResponse {
+  return {
+    status,
+    headers: { 'content-type': 'application/json' },
+    body: body === undefined ? '' : JSON.stringify(body),
+  };
+}
+
+export function fakeTransport(respond: Responder): FakeTransport {
+  const requests: TransportRequest[] = [];
+  const sockets: FakeSocket[] = [];
+  return {
+    requests,
+    sockets,
+    request: async (request) => {
+      requests.push(request);
+      return respond(request);
+    },
+    openSocket: (url, handlers): SocketHandle => {
+      const socket: FakeSocket = { url, handlers, sent: [] };
+      sockets.push(socket);
+      return {
+        send: (text) => {
+          socket.sent.push(text);
+          return Promise.resolve();
+        },
+        close: () => Promise.resolve(),
+      };
+    },
+  };
+}
+
+/** A folder is an object of children; a file is its text. */
+export type FakeTree = { [name: string]: FakeTree | string };
+
+function entry(
+  path: string,
+  node: FakeTree | string,
+  withContent: boolean,
+): Record<string, unknown> {
+  const name = path.split('/').pop() ?? '';
+  const created = '2024-01-01T00:00:00Z';
+  if (typeof node === 'string') {
+    const mimetype = name.endsWith('.json') ? 'application/json' : 'text/plain';
+    return { name, path, type: 'file', created, mimetype, content: withContent ? node : null };
+  }
+  const content = withContent
+    ? Object.entries(node).map(([child, value]) =>
+        entry(path === '' ? child : `${path}/${child}`, value, false),
+      )
+    : null;
+  return { name, path, type: 'directory', created, mimetype: null, content };
+}
+
+/** Answers contents reads the way Jupyter does, from an in-memory tree. */
+export function contentsResponder(root: FakeTree): Responder {
+  return (request) => {
+    const url = new URL(request.url);
+    const prefix = '/api/contents';
+    if (request.method !== 'GET' || !url.pathname.startsWith(prefix)) {
+      return jsonResponse(405, { message: 'not supported by the fake' });
+    }
+    const path = decodeURIComponent(url.pathname.slice(prefix.length).replace(/^\//, ''));
+    let node: FakeTree | string = root;
+    for (const part of path === '' ? [] : path.split('/')) {
+      const next: FakeTree | string | undefined = typeof node === 'string' ? undefined : node[part];
+      if (next === undefined) {
+        return jsonResponse(404, { message: `file or directory does not exist: '${path}'` });
+      }
+      node = next;
+    }
+    return jsonResponse(200, entry(path, node, true));
+  };
+}
