@@ -32,6 +32,8 @@ struct AppConfig {
   bool automation = false;
   // Copy the pages' console messages to standard output (diagnostics).
   bool console_to_stdout = false;
+  // Deployment settings the pages may read (addresses of outside services and the like).
+  nlohmann::json page_settings = nlohmann::json::object();
 };
 
 // The outcome of a host command: a JSON value, or an error text.

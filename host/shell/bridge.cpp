@@ -115,6 +115,7 @@ const std::map<std::string, Operation>& operations() {
          existing_window(c).hide();
          c.reply.resolve(nullptr);
        }},
+      {"app.settings", [](Call& c) { c.reply.resolve(c.app.config().page_settings); }},
       {"path.configDir",
        [](Call& c) { c.reply.resolve(config_dir(c.app.config().bundle_identifier)); }},
       {"path.downloadDir", [](Call& c) { c.reply.resolve(download_dir()); }},

@@ -76,6 +76,9 @@
     invoke: function (command, args) {
       return call('invoke', { command: command, args: args || {} });
     },
+    settings: function () {
+      return call('app.settings');
+    },
     event: {
       emit: function (name, payload) {
         return call('event.emit', payload === undefined ? { name: name } : { name: name, payload: payload }).then(

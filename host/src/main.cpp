@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cmd.h"
+#include "deployment.h"
 #include "identity.h"
 #include "shell/application.h"
 #include "shell/error.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   config.assets = ui_assets();
   config.automation = automation;
   config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
+  config.page_settings = deployment_settings();
 
   try {
     std::unique_ptr<shell::Application> app;

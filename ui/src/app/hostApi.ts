@@ -49,6 +49,9 @@ export interface HostApi {
   /** Calls a host command; fails with "command <name> not found" for an unknown one. */
   invoke(command: string, args?: Record<string, Json>): Promise<Json>;
 
+  /** Deployment settings of this installation (see `AppSettings`). */
+  settings(): Promise<Json>;
+
   event: {
     /** Sends to every window (this one included) and to the host's listeners. */
     emit(name: string, payload?: Json): Promise<void>;

@@ -56,6 +56,12 @@ export function createFakeHost(): FakeHost {
 
   const api: HostApi = {
     invoke: () => Promise.reject(new Error('commands are not available in the fake host')),
+    settings: () =>
+      Promise.resolve({
+        accountUrl: 'http://127.0.0.1:9',
+        portalUrl: 'https://portal.example',
+        docsUrl: 'https://docs.example',
+      }),
     event: {
       emit: async (name, payload) => {
         await Promise.resolve();
