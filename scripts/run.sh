@@ -11,7 +11,9 @@ scripts/build.sh
 export SIM_TASK_SECONDS="${SIM_TASK_SECONDS:-60}"
 sim_env="$(sim/start.sh)"
 trap 'sim/stop.sh >/dev/null' EXIT
+set -a
 eval "$sim_env"
+set +a
 
 cat <<INFO
 

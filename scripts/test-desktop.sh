@@ -11,7 +11,10 @@ ctest --test-dir build --output-on-failure
 state="$(mktemp -d "${TMPDIR:-/tmp}/halyard-sim.XXXXXX")"
 export SIM_STATE_DIR="$state"
 trap 'sim/stop.sh >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
-eval "$(sim/start.sh)"
+sim_env="$(sim/start.sh)"
+set -a
+eval "$sim_env"
+set +a
 export HALYARD_JUPYTER_URL="$JUPYTER_URL" HALYARD_ACCOUNT_URL="$ACCOUNT_URL"
 
 (cd ui && npx vitest run integration)

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks in a private headless desktop; prints their tables.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+scripts/build.sh >/dev/null
+scripts/with-desktop.sh node bench/startup.bench.mjs

@@ -1,0 +1,105 @@
+// Start-up benchmark: time from process start to the first effect of the page's script, and the
+// memory of the whole process tree (host + WebKit processes) with 1 and 3 windows, for the app
+// and for a bare WebKitGTK window built with the same toolchain, measured side by side in one run.
+// Run inside scripts/with-desktop.sh (see bench/run.sh).
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+import { binary, createWindow, launch, makeHome, pathname, shutdown } from '../e2e/lib/app.mjs';
+import { median, table, treePssMiB } from './lib.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const bare = path.join(root, 'build/bench/bare_window');
+const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+const SETTLE_MS = 3000;
+
+async function waitForFile(file, limitMs = 30000) {
+  const until = Date.now() + limitMs;
+  while (!existsSync(file)) {
+    if (Date.now() > until) throw new Error(`${file} never appeared`);
+    await delay(1);
+  }
+}
+
+async function stop(child) {
+  if (child.exitCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  await exited;
+}
+
+/** Starts a program, waits for `marker`, lets it settle, measures, stops it. */
+async function measure(program, args, env, marker) {
+  const started = process.hrtime.bigint();
+  const child = spawn(program, args, { env, stdio: 'ignore' });
+  await waitForFile(marker);
+  const firstScriptMs = Number(process.hrtime.bigint() - started) / 1e6;
+  await delay(SETTLE_MS);
+  const pss = treePssMiB(child.pid);
+  await stop(child);
+  return { firstScriptMs, pss };
+}
+
+async function appOneWindow() {
+  const home = makeHome();
+  try {
+    return await measure(binary, [], home.env, home.settingsFile);
+  } finally {
+    home.remove();
+  }
+}
+
+async function bareWindows(count) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'bare-window-'));
+  try {
+    const marker = path.join(dir, 'first-script');
+    return await measure(bare, [marker, String(count)], { ...process.env, HOME: dir }, marker);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** The app with its main window and two task windows, opened through the host as the UI does. */
+async function appThreeWindows() {
+  const home = makeHome();
+  const app = await launch(home);
+  try {
+    const s = app.session;
+    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+    await createWindow(s, 'Train', '/main/examplecode/train');
+    await createWindow(s, 'Compress', '/main/examplecode/compress');
+    await s.waitFor('three windows', async () => (await s.handles()).length === 3);
+    await delay(SETTLE_MS);
+    // The driver's own process is not part of the app.
+    return { pss: treePssMiB(app.driver.child.pid) - treePssMiB(app.driver.child.pid, { shallow: true }) };
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+}
+
+const results = { app1: [], bare1: [], app3: [], bare3: [] };
+for (let run = 0; run < RUNS; run += 1) {
+  // Alternate so that drift of the machine hits both sides alike.
+  results.app1.push(await appOneWindow());
+  results.bare1.push(await bareWindows(1));
+  results.app3.push(await appThreeWindows());
+  results.bare3.push(await bareWindows(3));
+}
+
+const m = (list, key) => median(list.map((r) => r[key]));
+const rows = [
+  ['measure (median of ' + RUNS + ')', 'app', 'bare WebKitGTK', 'ratio app/bare'],
+  ['start to first page script (ms)', m(results.app1, 'firstScriptMs').toFixed(0), m(results.bare1, 'firstScriptMs').toFixed(0),
+    (m(results.app1, 'firstScriptMs') / m(results.bare1, 'firstScriptMs')).toFixed(2)],
+  ['memory, 1 window (PSS MiB)', m(results.app1, 'pss').toFixed(1), m(results.bare1, 'pss').toFixed(1),
+    (m(results.app1, 'pss') / m(results.bare1, 'pss')).toFixed(2)],
+  ['memory, 3 windows (PSS MiB)', m(results.app3, 'pss').toFixed(1), m(results.bare3, 'pss').toFixed(1),
+    (m(results.app3, 'pss') / m(results.bare3, 'pss')).toFixed(2)],
+];
+console.log(table(rows));
+console.log('\nThe app\'s first page script is observed as its settings file appearing (the UI\'s first act);');
+console.log('the bare window\'s as the file its inline script asks for. 3-window app figures run under WebDriver.');
