@@ -2,7 +2,6 @@
 // test hook so that whole-app tests can already follow the start-up paths.
 import Box from '@mui/material/Box';
 import Typography from '@mui/material/Typography';
-import { Outlet } from 'react-router';
 
 function Placeholder({ testId, title }: { testId: string; title: string }) {
   return (
@@ -14,20 +13,8 @@ function Placeholder({ testId, title }: { testId: string; title: string }) {
   );
 }
 
-export function LoginPage() {
-  return <Placeholder testId="login-page" title="Login" />;
-}
-
-export function MainFrame() {
-  return <Outlet />;
-}
-
 export function WelcomePage() {
   return <Placeholder testId="welcome-page" title="Welcome" />;
-}
-
-export function ModelListPage() {
-  return <Placeholder testId="model-list" title="Models" />;
 }
 
 export function TaskPage({ task }: { task: string }) {

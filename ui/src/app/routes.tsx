@@ -1,14 +1,10 @@
 import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthGuard } from './AuthGuard';
-import {
-  LoginPage,
-  MainFrame,
-  ModelListPage,
-  TaskPage,
-  VisualizationPage,
-  WelcomePage,
-} from './placeholderPages';
+import { TaskPage, VisualizationPage, WelcomePage } from './placeholderPages';
 import { SplashPage } from './SplashPage';
+import { LoginPage } from '../workspace/LoginPage';
+import { MainFrame } from '../screens/MainFrame';
+import { ModelPage } from '../screens/ModelPage';
 
 const taskPages = ['train', 'retrain', 'compress', 'convert', 'benchmark'] as const;
 
@@ -26,7 +22,7 @@ export const appRoutes: RouteObject[] = [
     ),
     children: [
       { path: '/main/guide', element: <WelcomePage /> },
-      { path: '/main/list', element: <ModelListPage /> },
+      { path: '/main/list', element: <ModelPage /> },
     ],
   },
   {

@@ -6,6 +6,7 @@ import { AppRoot } from './AppRoot';
 import { createQueryClient } from './queryClient';
 import { appRoutes } from './routes';
 import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from './testing/fakeHost';
+import { addFakeWindows } from './testing/fakeWindows';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const passwordKey = secretKey(passwordCredential.service, passwordCredential.account);
@@ -38,6 +39,8 @@ beforeEach(async () => {
   vi.useFakeTimers();
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   host = installFakeHost();
+  // The main frame follows the main window's focus.
+  addFakeWindows(host);
   useSettingsStore.setState(useSettingsStore.getInitialState(), true);
   await useSettingsStore.getState().openSettingsFile();
 });
