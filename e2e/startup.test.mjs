@@ -59,18 +59,18 @@ test('a remembered account lands on the model list; its password leaves the sett
     assert.equal(storedPassword(home), 'pw-123');
 
     // A route loaded straight into a new window shows that route, not an error page.
+    const [mainHandle] = await s.handles();
     const created = await hostCall(
       s,
       `window.__host.window.create({label: 'Train', url: '/main/examplecode/train', title: 'Train',
         width: 872, height: 800, minWidth: 872, minHeight: 600})`,
     );
     assert.deepEqual(created, { ok: true, value: null });
-    const handles = await s.waitFor('a second window', async () => {
-      const h = await s.handles();
-      return h.length === 2 ? h : null;
-    });
+    const trainHandle = await s.waitFor('a second window', async () =>
+      (await s.handles()).find((h) => h !== mainHandle),
+    );
     assert.deepEqual((await s.execute('return window.__host.window.labels()')).sort(), ['Train', 'main']);
-    await s.switchTo(handles[1]);
+    await s.switchTo(trainHandle);
     await s.waitFor('the train task page', async () => (await s.text(await s.find('[data-testid="task-page"]'))).includes('train'));
     assert.equal(await pathname(s), '/main/examplecode/train');
     assert.equal(await s.execute('return window.__host.window.label'), 'Train');
