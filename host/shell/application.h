@@ -32,6 +32,8 @@ struct AppConfig {
   bool automation = false;
   // Copy the pages' console messages to standard output (diagnostics).
   bool console_to_stdout = false;
+  // What a window shows before its page has painted (a CSS colour), so it never flashes white.
+  std::string background = "#FFFFFF";
   // Deployment settings the pages may read (addresses of outside services and the like).
   nlohmann::json page_settings = nlohmann::json::object();
 };

@@ -38,6 +38,10 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               app.config().console_to_stdout);
+  GdkRGBA background;
+  if (gdk_rgba_parse(&background, app.config().background.c_str())) {
+    webkit_web_view_set_background_color(view_, &background);
+  }
   g_signal_connect(view_, "context-menu", G_CALLBACK(+[]() { return TRUE; }), nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);

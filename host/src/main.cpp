@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   config.automation = automation;
   config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
   config.page_settings = deployment_settings();
+  config.background = "#252A39";  // black 500, the surface of every screen
 
   try {
     std::unique_ptr<shell::Application> app;
