@@ -3,6 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { makeHome, launch, shutdown, hostCall, pathname } from './lib/app.mjs';
 import { visibleWindows, windowGeometry } from './lib/x11.mjs';
 
@@ -114,7 +116,7 @@ test('an account that is not remembered is forgotten and the login page shows', 
 test('an unreadable settings file is a first start and is kept aside', async () => {
   const home = makeHome();
   home.writeSettings({});
-  const { writeFileSync, readFileSync } = await import('node:fs');
+  const { readFileSync } = await import('node:fs');
   writeFileSync(home.settingsFile, '{"username": "ada@exa');
   const app = await launch(home);
   const s = app.session;
@@ -125,5 +127,27 @@ test('an unreadable settings file is a first start and is kept aside', async () 
   } finally {
     await shutdown(app);
     home.remove();
+  }
+});
+
+test('start-up reaches the login page without a Secret Service or a writable configuration folder', async () => {
+  const cases = [
+    ['no session bus, so no Secret Service', (home) => ({ DBUS_SESSION_BUS_ADDRESS: `unix:path=${home.dir}/no-bus` })],
+    ['a configuration folder that cannot be created', (home) => {
+      writeFileSync(path.join(home.dir, 'not-a-folder'), '');
+      return { XDG_CONFIG_HOME: path.join(home.dir, 'not-a-folder') };
+    }],
+  ];
+  for (const [name, environment] of cases) {
+    const home = makeHome();
+    Object.assign(home.env, environment(home));
+    const app = await launch(home);
+    const s = app.session;
+    try {
+      await s.waitFor(`the login page with ${name}`, async () => (await pathname(s)) === '/login');
+    } finally {
+      await shutdown(app);
+      home.remove();
+    }
   }
 });
