@@ -22,8 +22,7 @@ Application::Application(AppConfig config)
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
   if (config_.automation) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
-    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started),
-                     this);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
   }
 }
 
@@ -74,9 +73,7 @@ void Application::window_destroyed(std::uint64_t id) {
   broadcast_labels();
 }
 
-bool Application::allow_close(Window& window) {
-  return !close_handler_ || !close_handler_(window);
-}
+bool Application::allow_close(Window& window) { return !close_handler_ || !close_handler_(window); }
 
 void Application::hide_application() {
   for (auto& [id, window] : windows_) {
@@ -143,13 +140,14 @@ void Application::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const std::string_view prefix = "app://localhost/";
   if (!uri || std::string_view(uri).substr(0, prefix.size()) != prefix) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Unknown address %s",
-                                uri ? uri : "");
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Unknown address %s", uri ? uri : "");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
-  const Asset* asset = resolve_asset(app->config_.assets, webkit_uri_scheme_request_get_path(request));
+  const Asset* asset =
+      resolve_asset(app->config_.assets, webkit_uri_scheme_request_get_path(request));
   if (!asset) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "The UI is not built in");
     webkit_uri_scheme_request_finish_error(request, error);
@@ -158,8 +156,8 @@ void Application::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
   }
   auto stream = adopt(g_memory_input_stream_new_from_data(
       asset->begin, static_cast<gssize>(asset->size()), nullptr));
-  auto response = adopt(webkit_uri_scheme_response_new(stream.get(),
-                                                        static_cast<gint64>(asset->size())));
+  auto response =
+      adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(asset->size())));
   const std::string type(mime_type_for(asset->path));
   webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -171,22 +169,21 @@ void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSessi
   webkit_application_info_set_name(info, g_get_prgname() ? g_get_prgname() : "app");
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
-  g_signal_connect(
-      session, "create-web-view",
-      G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
-        auto* app = static_cast<Application*>(self);
-        // The driver's first browsing context is the window the app opened at start.
-        if (!app->automation_gave_first_view_ && !app->windows_.empty()) {
-          app->automation_gave_first_view_ = true;
-          return app->windows_.begin()->second->view();
-        }
-        WindowSpec spec;
-        spec.label = "webdriver-" + std::to_string(++app->automation_windows_);
-        spec.title = spec.label;
-        spec.route.clear();
-        return app->create_window(spec).view();
-      }),
-      self);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                     auto* app = static_cast<Application*>(self);
+                     // The driver's first browsing context is the window the app opened at start.
+                     if (!app->automation_gave_first_view_ && !app->windows_.empty()) {
+                       app->automation_gave_first_view_ = true;
+                       return app->windows_.begin()->second->view();
+                     }
+                     WindowSpec spec;
+                     spec.label = "webdriver-" + std::to_string(++app->automation_windows_);
+                     spec.title = spec.label;
+                     spec.route.clear();
+                     return app->create_window(spec).view();
+                   }),
+                   self);
 }
 
 }  // namespace shell

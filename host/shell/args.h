@@ -9,11 +9,10 @@
 namespace shell {
 
 inline const nlohmann::json& require_arg(const nlohmann::json& args, const char* name,
-                                         const std::string& call,
-                                         nlohmann::json::value_t type) {
+                                         const std::string& call, nlohmann::json::value_t type) {
   auto it = args.is_object() ? args.find(name) : args.end();
-  const bool number_ok = type == nlohmann::json::value_t::number_float &&
-                         it != args.end() && it->is_number();
+  const bool number_ok =
+      type == nlohmann::json::value_t::number_float && it != args.end() && it->is_number();
   if (it == args.end() || (it->type() != type && !number_ok)) {
     throw HostError(std::string(it == args.end() ? "missing" : "invalid") + " argument '" + name +
                     "' of " + call);

@@ -8,7 +8,8 @@ namespace shell {
 namespace {
 
 const Asset* find(AssetTable table, std::string_view path) {
-  auto it = std::find_if(table.begin(), table.end(), [&](const Asset& a) { return a.path == path; });
+  auto it =
+      std::find_if(table.begin(), table.end(), [&](const Asset& a) { return a.path == path; });
   return it == table.end() ? nullptr : &*it;
 }
 

@@ -139,7 +139,8 @@ const std::map<std::string, Operation>& operations() {
          c.app.store().save(c.str("path"));
          c.reply.resolve(nullptr);
        }},
-      {"store.get", [](Call& c) { c.reply.resolve(c.app.store().get(c.str("path"), c.str("key"))); }},
+      {"store.get",
+       [](Call& c) { c.reply.resolve(c.app.store().get(c.str("path"), c.str("key"))); }},
       {"store.set",
        [](Call& c) {
          c.app.store().set(c.str("path"), c.str("key"), c.args.value("value", json(nullptr)));
@@ -188,9 +189,8 @@ const std::map<std::string, Operation>& operations() {
            }
            json headers = json::object();
            for (const auto& [name, value] : answer.headers) {
-             headers[name] = headers.contains(name)
-                                 ? headers[name].get<std::string>() + ", " + value
-                                 : value;
+             headers[name] =
+                 headers.contains(name) ? headers[name].get<std::string>() + ", " + value : value;
            }
            reply.resolve({{"status", answer.status}, {"headers", headers}, {"body", answer.body}});
          });

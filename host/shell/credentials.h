@@ -18,7 +18,6 @@ using CredentialDone = std::function<void(CredentialResult)>;
 void credential_get(const std::string& service, const std::string& account, CredentialDone done);
 void credential_set(const std::string& service, const std::string& account,
                     const std::string& secret, CredentialDone done);
-void credential_delete(const std::string& service, const std::string& account,
-                       CredentialDone done);
+void credential_delete(const std::string& service, const std::string& account, CredentialDone done);
 
 }  // namespace shell

@@ -127,29 +127,28 @@ int Net::open_socket(const std::string& url, std::uint64_t owner, SocketNoticeSi
         }
         s->connection = adopt(connection);
         soup_websocket_connection_set_max_incoming_payload_size(connection, 0);
-        g_signal_connect(connection, "message",
-                         G_CALLBACK(+[](SoupWebsocketConnection*, gint, GBytes* bytes,
-                                        gpointer data) {
-                           static_cast<Socket*>(data)->sink(
-                               {{"type", "message"}, {"data", as_text(bytes)}});
-                         }),
-                         s);
-        g_signal_connect(connection, "error",
-                         G_CALLBACK(+[](SoupWebsocketConnection*, GError* err, gpointer data) {
-                           static_cast<Socket*>(data)->sink(
-                               {{"type", "error"}, {"message", err->message}});
-                         }),
-                         s);
-        g_signal_connect(connection, "closed",
-                         G_CALLBACK(+[](SoupWebsocketConnection* c, gpointer data) {
-                           auto* s = static_cast<Socket*>(data);
-                           const char* reason = soup_websocket_connection_get_close_data(c);
-                           auto sink = s->sink;
-                           int code = soup_websocket_connection_get_close_code(c);
-                           s->net->forget(s->id);
-                           sink({{"type", "close"}, {"code", code}, {"reason", reason ? reason : ""}});
-                         }),
-                         s);
+        g_signal_connect(
+            connection, "message",
+            G_CALLBACK(+[](SoupWebsocketConnection*, gint, GBytes* bytes, gpointer data) {
+              static_cast<Socket*>(data)->sink({{"type", "message"}, {"data", as_text(bytes)}});
+            }),
+            s);
+        g_signal_connect(
+            connection, "error",
+            G_CALLBACK(+[](SoupWebsocketConnection*, GError* err, gpointer data) {
+              static_cast<Socket*>(data)->sink({{"type", "error"}, {"message", err->message}});
+            }),
+            s);
+        g_signal_connect(
+            connection, "closed", G_CALLBACK(+[](SoupWebsocketConnection* c, gpointer data) {
+              auto* s = static_cast<Socket*>(data);
+              const char* reason = soup_websocket_connection_get_close_data(c);
+              auto sink = s->sink;
+              int code = soup_websocket_connection_get_close_code(c);
+              s->net->forget(s->id);
+              sink({{"type", "close"}, {"code", code}, {"reason", reason ? reason : ""}});
+            }),
+            s);
         s->sink({{"type", "open"}});
       },
       s);

@@ -27,12 +27,12 @@ Tray::Tray(const std::string& id, std::span<const unsigned char> icon_png,
     : indicator_(std::make_unique<Indicator>()), on_item_(std::move(on_item)) {
   // The indicator takes icons by name from a folder, so the compiled-in icon is written out once.
   icon_dir_ = std::string(g_get_user_runtime_dir()) + "/" + id + "-icons";
-  write_file_atomically(icon_dir_ + "/" + id + "-tray.png",
-                        std::string_view(reinterpret_cast<const char*>(icon_png.data()),
-                                         icon_png.size()));
-  indicator_->handle = adopt(app_indicator_new_with_path(
-      id.c_str(), (id + "-tray").c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-      icon_dir_.c_str()));
+  write_file_atomically(
+      icon_dir_ + "/" + id + "-tray.png",
+      std::string_view(reinterpret_cast<const char*>(icon_png.data()), icon_png.size()));
+  indicator_->handle = adopt(app_indicator_new_with_path(id.c_str(), (id + "-tray").c_str(),
+                                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                         icon_dir_.c_str()));
   app_indicator_set_status(indicator_->handle.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 
@@ -48,14 +48,12 @@ void Tray::set_menu(const std::vector<TrayItem>& items) {
       widget = gtk_menu_item_new_with_label(item.title.c_str());
       gtk_widget_set_sensitive(widget, item.enabled);
       g_signal_connect_data(
-          widget, "activate",
-          G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+          widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
             auto* click = static_cast<ItemClick*>(data);
             (*click->on_item)(click->id);
           }),
           new ItemClick{&on_item_, item.id},
-          [](gpointer data, GClosure*) { delete static_cast<ItemClick*>(data); },
-          GConnectFlags(0));
+          [](gpointer data, GClosure*) { delete static_cast<ItemClick*>(data); }, GConnectFlags(0));
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
   }

@@ -20,9 +20,9 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
   content_manager_ = adopt(webkit_user_content_manager_new());
   const std::string script = app.bridge_script_for(label_);
   const gchar* allow[] = {"app://localhost/*", nullptr};
-  WebKitUserScript* user_script = webkit_user_script_new(
-      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), user_script);
   webkit_user_script_unref(user_script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_.get(),
@@ -145,13 +145,15 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
                                   WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // Links meant for a new window go to the default browser; the app never opens web windows.
-    if (uri && webkit_navigation_action_get_navigation_type(action) ==
-                   WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+    if (uri &&
+        webkit_navigation_action_get_navigation_type(action) ==
+            WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
         is_external_link(uri)) {
       try {
         open_in_default_browser(uri);
@@ -177,8 +179,7 @@ gboolean Window::on_script_message(WebKitUserContentManager*, JSCValue* value,
   }
   GCharPtr text(jsc_value_to_string(value));
   auto call = nlohmann::json::parse(text.get(), nullptr, false);
-  if (call.is_discarded() || !call.is_object() || !call.contains("op") ||
-      !call["op"].is_string()) {
+  if (call.is_discarded() || !call.is_object() || !call.contains("op") || !call["op"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "Malformed host call");
     return TRUE;
   }

@@ -54,10 +54,10 @@ class Window {
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_active_changed(GObject*, GParamSpec*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*,
-                                   WebKitPolicyDecisionType, gpointer self);
-  static gboolean on_script_message(WebKitUserContentManager*, JSCValue*,
-                                    WebKitScriptMessageReply*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                   gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*,
+                                    gpointer self);
 
   void deliver(const std::string& script);
 

@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
     //    WebDriver every session starts its own instance.
     std::unique_ptr<shell::SingleInstance> instance;
     if (!automation) {
-      instance = shell::SingleInstance::claim(g_get_user_runtime_dir(),
-                                              std::string(kBundleIdentifier),
-                                              [&app] { app->show_application(kMainLabel); });
+      instance =
+          shell::SingleInstance::claim(g_get_user_runtime_dir(), std::string(kBundleIdentifier),
+                                       [&app] { app->show_application(kMainLabel); });
       if (!instance) return 0;
     }
     app = std::make_unique<shell::Application>(config);
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
 
     // 4. The sign-in state reported by any window drives the tray menu.
     app->events().listen("transfer-login-info", [&app, &tray](const auto& payload) {
-      if (auto signed_in = signed_in_from_payload(payload)) update_tray_menu(*app, tray, *signed_in);
+      if (auto signed_in = signed_in_from_payload(payload))
+        update_tray_menu(*app, tray, *signed_in);
     });
 
     // 5. Tray clicks arrive through the callback given to the tray above.

@@ -4,7 +4,8 @@ asm(".section .rodata\n"
     ".global halyard_tray_icon_begin\n"
     ".type halyard_tray_icon_begin, @object\n"
     "halyard_tray_icon_begin:\n"
-    ".incbin \"" HALYARD_TRAY_ICON_PATH "\"\n"
+    ".incbin \"" HALYARD_TRAY_ICON_PATH
+    "\"\n"
     ".global halyard_tray_icon_end\n"
     "halyard_tray_icon_end:\n"
     ".previous\n");

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -82,7 +81,8 @@ class LocalServer {
   }
   ~LocalServer() {
     g_main_context_invoke(
-        context_, [](gpointer loop) {
+        context_,
+        [](gpointer loop) {
           g_main_loop_quit(static_cast<GMainLoop*>(loop));
           return G_SOURCE_REMOVE;
         },
@@ -112,15 +112,13 @@ TEST(SaveFile, NumberedNamesComeFromTheOriginalName) {
     int n;
     const char* expected;
   } cases[] = {
-      {"model.onnx", 1, "model_1.onnx"},
-      {"model.onnx", 2, "model_2.onnx"},
-      {"README", 1, "README_1"},
-      {"archive.tar.gz", 1, "archive.tar_1.gz"},
-      {".bashrc", 1, ".bashrc_1"},
-      {"weights.", 3, "weights_3."},
+      {"model.onnx", 1, "model_1.onnx"}, {"model.onnx", 2, "model_2.onnx"},
+      {"README", 1, "README_1"},         {"archive.tar.gz", 1, "archive.tar_1.gz"},
+      {".bashrc", 1, ".bashrc_1"},       {"weights.", 3, "weights_3."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(halyard::numbered_candidate(fs::path("/dl") / c.name, c.n), fs::path("/dl") / c.expected)
+    EXPECT_EQ(halyard::numbered_candidate(fs::path("/dl") / c.name, c.n),
+              fs::path("/dl") / c.expected)
         << c.name;
   }
 }
@@ -158,7 +156,8 @@ TEST(SaveFile, ConcurrentSavesOfOneNameEachGetTheirOwnFile) {
 
 TEST(SaveFile, FailuresLeaveNoFileBehind) {
   TempDir dir;
-  EXPECT_THROW(halyard::write_new_file(dir.path() / "missing" / "model.onnx", "x"), shell::HostError);
+  EXPECT_THROW(halyard::write_new_file(dir.path() / "missing" / "model.onnx", "x"),
+               shell::HostError);
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 
   // A write that fails half-way (here: over the file size limit, as on a full disk) removes
@@ -183,11 +182,11 @@ TEST(SaveFile, FailuresLeaveNoFileBehind) {
 TEST(SaveFile, DownloadsSaveTheBodyWhateverTheStatus) {
   LocalServer server;
   TempDir dir;
-  const std::string ok = halyard::save_file(server.url("/files/model.onnx"),
-                                            (dir.path() / "model.onnx").string());
+  const std::string ok =
+      halyard::save_file(server.url("/files/model.onnx"), (dir.path() / "model.onnx").string());
   EXPECT_EQ(read(ok), "ONNX");
-  const std::string missing = halyard::save_file(server.url("/files/nothing.onnx"),
-                                                 (dir.path() / "nothing.onnx").string());
+  const std::string missing =
+      halyard::save_file(server.url("/files/nothing.onnx"), (dir.path() / "nothing.onnx").string());
   EXPECT_EQ(missing, (dir.path() / "nothing.onnx").string());
   EXPECT_EQ(read(missing), "<html>404: Not Found</html>");
 }

@@ -15,15 +15,14 @@ using shell::StoreFiles;
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("store-test-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("store-test-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     path = (dir / "setting.json").string();
   }
-  void TearDown() override {
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& text) { std::ofstream(path) << text; }
   std::string read() {
     std::ifstream in(path);

@@ -17,10 +17,11 @@ TEST(TrayMenu, OnlyTheJsonTrueSignsIn) {
     std::optional<std::string> payload;
     std::optional<bool> signed_in;
   } cases[] = {
-      {"true", true},      {"false", false}, {"\"true\"", false}, {"1", false},
-      {"null", false},     {"\"\"", false},  {"{}", false},       {std::nullopt, std::nullopt},
+      {"true", true},  {"false", false}, {"\"true\"", false}, {"1", false},
+      {"null", false}, {"\"\"", false},  {"{}", false},       {std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(halyard::signed_in_from_payload(c.payload), c.signed_in) << c.payload.value_or("<none>");
+    EXPECT_EQ(halyard::signed_in_from_payload(c.payload), c.signed_in)
+        << c.payload.value_or("<none>");
   }
 }
