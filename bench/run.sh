@@ -5,3 +5,4 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 scripts/build.sh >/dev/null
 scripts/with-desktop.sh node bench/startup.bench.mjs
+bench/projectFetch.sh

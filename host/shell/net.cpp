@@ -49,8 +49,11 @@ struct PendingRequest {
 
 }  // namespace
 
+// The project fetch issues a whole folder level at once; libsoup's default of two connections
+// per host would queue nearly all of it.
 Net::Net()
-    : session_(adopt(soup_session_new_with_options("timeout", 0u, "idle-timeout", 0u, nullptr))) {}
+    : session_(adopt(soup_session_new_with_options("timeout", 0u, "idle-timeout", 0u, "max-conns",
+                                                   64, "max-conns-per-host", 16, nullptr))) {}
 
 Net::~Net() { sockets_.clear(); }
 

@@ -1,0 +1,167 @@
+// Project fetch benchmark: one read of a large synthetic project by the app's Jupyter client
+// (getProjectTree over the Node transport), the same requests by a bare fetch client as the floor
+// the server sets, and the rebuild of the model tree and the selection from the fetched tree.
+// Run by bench/projectFetch.sh, which bundles this file, starts the simulated server and passes
+// JUPYTER_URL and WORKSPACE_DIR.
+import { performance } from 'node:perf_hooks';
+import { buildModelTree } from '../ui/src/screens/modelTreeData';
+import { type ContentsEntry, getProjectTree } from '../ui/src/workspace/jupyterClient';
+import { nodeTransport } from '../ui/src/workspace/nodeTransport';
+import { selectModel } from '../ui/src/workspace/selection';
+import { setTransport, type Transport } from '../ui/src/workspace/transport';
+import { median, table } from './lib.mjs';
+import { createSyntheticProject } from './syntheticProject';
+import { type FloorRun, readTreeByLevel, readTreePerFolder } from './treeFloor';
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+
+function required(name: string): string {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set; run bench/projectFetch.sh.`);
+  return value;
+}
+
+const serverUrl = required('JUPYTER_URL');
+const project = createSyntheticProject(required('WORKSPACE_DIR'), 'bench-project', {
+  trained: 200,
+  compressed: 100,
+  conversionsPerModel: 2,
+});
+
+interface ClientRun {
+  ms: number;
+  urls: string[];
+  tree: ContentsEntry[];
+}
+
+async function clientFetch(): Promise<ClientRun> {
+  const urls: string[] = [];
+  const counting: Transport = {
+    request: (request) => {
+      urls.push(request.url);
+      return nodeTransport.request(request);
+    },
+    openSocket: nodeTransport.openSocket,
+  };
+  setTransport(counting);
+  const started = performance.now();
+  const tree = await getProjectTree({ serverUrl, path: project.projectPath });
+  const ms = performance.now() - started;
+  if (tree === null) throw new Error(`${project.projectPath} was read as a file.`);
+  return { ms, urls, tree };
+}
+
+async function timed(read: () => Promise<FloorRun>): Promise<FloorRun & { ms: number }> {
+  const started = performance.now();
+  const run = await read();
+  return { ...run, ms: performance.now() - started };
+}
+
+function timedCall<T>(action: () => T): { ms: number; value: T } {
+  const started = performance.now();
+  const value = action();
+  return { ms: performance.now() - started, value };
+}
+
+/** What the main window recomputes on every fetched tree: the model tree and the selection. */
+function deriveViews(tree: ContentsEntry[]) {
+  const modelTree = timedCall(() => buildModelTree(tree));
+  const trained = timedCall(() => selectModel(tree, project.trainedExample));
+  const compressed = timedCall(() => selectModel(tree, project.compressedExample));
+  return { modelTree, trained, compressed };
+}
+
+/** The addresses without the cache-defeating query, in a stable order, to compare the clients. */
+function requestSet(urls: string[]): string {
+  return urls
+    .map((url) => url.replace(/\?\d+$/, ''))
+    .sort()
+    .join('\n');
+}
+
+// One untimed round first: the server's first listings and the sockets are not what is measured.
+const warm = await clientFetch();
+const floorWarm = await readTreePerFolder(serverUrl, project.projectPath);
+if (requestSet(warm.urls) !== requestSet(floorWarm.urls)) {
+  throw new Error('The floor client does not issue the same requests as getProjectTree.');
+}
+if ((await readTreeByLevel(serverUrl, project.projectPath)).requests !== warm.urls.length) {
+  throw new Error(
+    'The level-by-level floor client does not issue as many requests as getProjectTree.',
+  );
+}
+
+const client: ClientRun[] = [];
+const perFolder: (FloorRun & { ms: number })[] = [];
+const byLevel: (FloorRun & { ms: number })[] = [];
+const derived: ReturnType<typeof deriveViews>[] = [];
+for (let run = 0; run < RUNS; run += 1) {
+  // Alternated so that drift of the machine hits every side alike.
+  const fetched = await clientFetch();
+  client.push(fetched);
+  perFolder.push(await timed(() => readTreePerFolder(serverUrl, project.projectPath)));
+  byLevel.push(await timed(() => readTreeByLevel(serverUrl, project.projectPath)));
+  derived.push(deriveViews(fetched.tree));
+}
+
+const views = derived[0];
+const models = views.modelTree.value.flatMap((group) => group.children);
+const converted = models.filter((model) => model.convertStatus !== null).length;
+const [trained, compressed] = [views.trained.value, views.compressed.value];
+if (
+  models.length !== project.modelFolders ||
+  !trained.benchmarkInfo?.length ||
+  !compressed.trainInfo ||
+  !compressed.compressInfo?.length
+) {
+  throw new Error('The derived views do not show the synthetic project; the benchmark is wrong.');
+}
+
+const clientMs = median(client.map((r) => r.ms));
+const row = (name: string, ms: number, requests: number | string, ratio: string) => [
+  name,
+  ms.toFixed(1),
+  String(requests),
+  ratio,
+];
+console.log(
+  `Project of ${project.modelFolders} model folders, ${project.folders} folders, ` +
+    `${project.jsonFiles} JSON files; median of ${RUNS} runs after one untimed round.\n`,
+);
+console.log(
+  table([
+    ['measure', 'median ms', 'requests', 'client / this'],
+    row(
+      'getProjectTree, Node transport',
+      clientMs,
+      median(client.map((r) => r.urls.length)),
+      '1.00',
+    ),
+    row(
+      'floor: bare fetch, per folder',
+      median(perFolder.map((r) => r.ms)),
+      median(perFolder.map((r) => r.requests)),
+      (clientMs / median(perFolder.map((r) => r.ms))).toFixed(2),
+    ),
+    row(
+      'floor: bare fetch, level by level',
+      median(byLevel.map((r) => r.ms)),
+      median(byLevel.map((r) => r.requests)),
+      (clientMs / median(byLevel.map((r) => r.ms))).toFixed(2),
+    ),
+    row(
+      'model tree (every model folder summarised)',
+      median(derived.map((d) => d.modelTree.ms)),
+      0,
+      '-',
+    ),
+    row('selection of a trained model', median(derived.map((d) => d.trained.ms)), 0, '-'),
+    row('selection of a compressed model', median(derived.map((d) => d.compressed.ms)), 0, '-'),
+  ]),
+);
+console.log(
+  `\nThe model tree has ${models.length} models (${converted} with a conversion status); the ` +
+    `trained model shows ${trained.convertInfo?.length ?? 0} conversions and ` +
+    `${trained.benchmarkInfo.length} benchmarks, the compressed one its source and ` +
+    `${compressed.compressInfo.length} compressions of that source.`,
+);
