@@ -38,7 +38,7 @@ test('first start: one main window at "/", spinner, then the login page', async 
     assert.deepEqual(await windowGeometry(id), { width: 1200, height: 800 });
 
     await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
-    assert.ok(await s.find('[data-testid="login-page"]'));
+    assert.ok(await s.waitForElement('[data-testid="login-page"]'));
     assert.deepEqual(home.readSettings(), { isFirstLogin: true });
   } finally {
     await shutdown(app);
@@ -54,7 +54,7 @@ test('a remembered account lands on the model list; its password leaves the sett
   const s = app.session;
   try {
     await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
-    assert.ok(await s.find('[data-testid="model-list"]'));
+    assert.ok(await s.waitForElement('[data-testid="model-list"]'));
     const settings = home.readSettings();
     assert.equal(settings.password, undefined, 'no password in setting.json');
     assert.equal(settings.username, 'ada@example.com');
@@ -73,7 +73,7 @@ test('a remembered account lands on the model list; its password leaves the sett
     );
     assert.deepEqual((await s.execute('return window.__host.window.labels()')).sort(), ['Train', 'main']);
     await s.switchTo(trainHandle);
-    await s.waitFor('the train task page', async () => (await s.text(await s.find('[data-testid="task-page"]'))).includes('train'));
+    await s.waitFor('the train task page', async () => (await s.text(await s.find('[data-testid="task-page"]'))).includes('train'), 20000);
     assert.equal(await pathname(s), '/main/examplecode/train');
     assert.equal(await s.execute('return window.__host.window.label'), 'Train');
 

@@ -37,7 +37,8 @@ export function makeHome() {
       return existsSync(settingsFile) ? JSON.parse(readFileSync(settingsFile, 'utf8')) : null;
     },
     remove() {
-      rmSync(dir, { recursive: true, force: true });
+      // The app's caches may still be settling right after it ended.
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

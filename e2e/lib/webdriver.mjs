@@ -125,6 +125,11 @@ export class Session {
     return el[ELEMENT];
   }
 
+  /** Waits until an element matching `css` is drawn, then returns it. */
+  waitForElement(css, ms = 15000) {
+    return this.waitFor(`an element ${css}`, () => this.find(css), ms);
+  }
+
   async findAll(css) {
     const els = await this.cmd('POST', '/elements', { using: 'css selector', value: css });
     return els.map((e) => e[ELEMENT]);

@@ -1,0 +1,25 @@
+// Warnings pop up at the top right and go by themselves; a page that raises them places the
+// container once.
+
+import { Slide, toast, ToastContainer } from 'react-toastify/unstyled';
+import 'react-toastify/ReactToastify.css';
+
+const closeAfterMs = 5000;
+
+export function WarningToastContainer() {
+  return (
+    <ToastContainer
+      position="top-right"
+      autoClose={closeAfterMs}
+      pauseOnHover
+      closeOnClick
+      theme="colored"
+      transition={Slide}
+    />
+  );
+}
+
+/** Shows `message` as a warning toast. */
+export function showWarningToast(message: string): void {
+  toast.warning(message);
+}

@@ -1,0 +1,22 @@
+import { emitEvent } from '../app/host';
+import type { Json } from '../app/hostApi';
+import { dataTransferEvent } from '../app/windowEvents';
+import type { TaskType } from '../workspace/vocabulary';
+import { getExampleCodeData } from './exampleCodeData';
+
+/**
+ * Builds task `task`'s preset and sends it to that task's window. A preset that cannot be built
+ * is not sent, so the window keeps its default form; the reason goes to the console.
+ */
+export async function sendTaskPreset(task: TaskType): Promise<boolean> {
+  let preset: Json;
+  try {
+    preset = await getExampleCodeData(task);
+  } catch (error) {
+    const reason = error instanceof Error ? error.message : String(error);
+    console.error(`Could not build the ${task} preset: ${reason}`);
+    return false;
+  }
+  await emitEvent(dataTransferEvent(task), preset);
+  return true;
+}

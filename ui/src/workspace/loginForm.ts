@@ -1,0 +1,22 @@
+import { z } from 'zod';
+
+// A deliberately plain address grammar: the account service knows the real accounts, this only
+// keeps obvious typing mistakes from ever reaching it. Nothing is trimmed, so a stray space fails.
+const localPart = '[a-z0-9_+-]+(?:\\.[a-z0-9_+-]+)*';
+const domainLabels = '(?:[a-z0-9][a-z0-9-]*\\.)+';
+const topLevelLabel = '[a-z]{2,}';
+
+export const emailPattern = new RegExp(`^${localPart}@${domainLabels}${topLevelLabel}$`, 'i');
+
+export const loginFormSchema = z.object({
+  username: z
+    .string()
+    .min(1, 'Email is Required')
+    .regex(emailPattern, 'Invalid email address format'),
+  password: z.string().min(1, 'Pasword is Required'),
+  remember: z.boolean(),
+});
+
+export type LoginForm = z.infer<typeof loginFormSchema>;
+
+export const emptyLoginForm: LoginForm = { username: '', password: '', remember: false };

@@ -1,0 +1,56 @@
+// The two ways to sign out. Both keep going when a step fails: a user who asked to sign out must
+// end up on the login page with the tray told, whatever the settings file or keyring says.
+
+import type { QueryClient } from '@tanstack/react-query';
+import { emitEvent } from '../app/host';
+import { TRANSFER_LOGIN_INFO } from '../app/windowEvents';
+import { useContentsStore } from './contentsModel';
+import { refreshAllContents } from './contentsPolling';
+import { useSettingsStore } from './settingsStore';
+
+export type GoTo = (path: string) => void | Promise<void>;
+
+function logFailure(what: string) {
+  return (error: unknown) => {
+    const reason = error instanceof Error ? error.message : String(error);
+    console.error(`${what}: ${reason}`);
+  };
+}
+
+function forgetAccount(): Promise<void> {
+  return useSettingsStore
+    .getState()
+    .resetConfig()
+    .catch(logFailure('Forgetting the account failed'));
+}
+
+function tellHostSignedOut(): Promise<void> {
+  return emitEvent(TRANSFER_LOGIN_INFO, false).catch(
+    logFailure('Telling the host about the sign-out failed'),
+  );
+}
+
+/** Logout from the settings menu: also drops every cached answer and the selected model. */
+export async function logoutFromSettingsMenu({
+  queryClient,
+  navigate,
+}: {
+  queryClient: QueryClient;
+  navigate: GoTo;
+}): Promise<void> {
+  await forgetAccount();
+  await refreshAllContents(queryClient, true).catch(logFailure('Reloading the settings failed'));
+  useContentsStore.getState().resetSelectedModelInfo();
+  await tellHostSignedOut();
+  await navigate('/login');
+}
+
+/**
+ * The main window's answer to "logout-from-tray". The cache and the selection stay: the next
+ * sign-in selects the model again by its path if it is still there.
+ */
+export async function logoutFromTray({ navigate }: { navigate: GoTo }): Promise<void> {
+  await forgetAccount();
+  await navigate('/login');
+  await tellHostSignedOut();
+}
