@@ -151,3 +151,37 @@ test('bad host calls fail with a clear text; commands are answered', async () =>
     home.remove();
   }
 });
+
+test('starting Train twice keeps one Train window and sends it the preset again', { skip: !process.env.HALYARD_JUPYTER_URL && 'no simulator' }, async () => {
+  const home = makeHome();
+  const server = new URL(process.env.HALYARD_JUPYTER_URL);
+  home.writeSettings({
+    ...remembered,
+    jupyterIp: `${server.protocol}//${server.hostname}`,
+    jupyterPort: server.port,
+    projectPath: 'empty-project',
+  });
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    const [mainHandle] = await s.handles();
+    await s.clickWhenFree('[data-testid="empty-project"] button');
+    const trainHandle = await s.waitFor('the Train window', async () => (await s.handles()).find((h) => h !== mainHandle));
+    await s.switchTo(trainHandle);
+    await s.waitForElement('[data-testid="task-page"]', 20000);
+    await recordEvents(s, 'data-transfer-train');
+
+    await s.switchTo(mainHandle);
+    await s.clickWhenFree('[data-testid="empty-project"] button');
+    await s.switchTo(trainHandle);
+    await s.waitFor('the preset sent again', async () => (await seen(s, 'data-transfer-train')).length >= 1);
+    const [preset] = await seen(s, 'data-transfer-train');
+    assert.equal(preset.task, 'train');
+    assert.ok(Array.isArray(preset.datasets) || typeof preset.datasets === 'object');
+    assert.equal((await s.handles()).length, 2);
+    assert.deepEqual((await s.execute('return window.__host.window.labels()')).sort(), ['Train', 'main']);
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});

@@ -130,6 +130,14 @@ export class Session {
     return this.waitFor(`an element ${css}`, () => this.find(css), ms);
   }
 
+  /** Clicks the element matching `css` as soon as it is drawn and nothing covers it. */
+  clickWhenFree(css, ms = 20000) {
+    return this.waitFor(`a click on ${css}`, async () => {
+      await this.click(await this.find(css));
+      return true;
+    }, ms);
+  }
+
   async findAll(css) {
     const els = await this.cmd('POST', '/elements', { using: 'css selector', value: css });
     return els.map((e) => e[ELEMENT]);
