@@ -40,6 +40,11 @@ test('first start: one main window at "/", spinner, then the login page', async 
     await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
     assert.ok(await s.waitForElement('[data-testid="login-page"]'));
     assert.deepEqual(home.readSettings(), { isFirstLogin: true });
+    // The login page asks for 860 x 640, below the main window's minimum.
+    await s.waitFor('the login size', async () => {
+      const { width, height } = await windowGeometry(id);
+      return width === 860 && height === 640;
+    });
   } finally {
     await shutdown(app);
     home.remove();
@@ -55,6 +60,11 @@ test('a remembered account lands on the model list; its password leaves the sett
   try {
     await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
     assert.ok(await s.waitForElement('[data-testid="model-list"]'));
+    const [mainWindow] = await visibleWindows('^Halyard$');
+    await s.waitFor('the main frame size', async () => {
+      const { width, height } = await windowGeometry(mainWindow);
+      return width === 1200 && height === 800;
+    });
     const settings = home.readSettings();
     assert.equal(settings.password, undefined, 'no password in setting.json');
     assert.equal(settings.username, 'ada@example.com');

@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include <algorithm>
+
 #include "application.h"
 #include "error.h"
 #include "opener.h"
@@ -49,12 +51,9 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, spec.title.c_str());
   gtk_window_set_default_size(window_, spec.width, spec.height);
-  if (spec.min_width > 0 || spec.min_height > 0) {
-    GdkGeometry hints{};
-    hints.min_width = spec.min_width;
-    hints.min_height = spec.min_height;
-    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
+  min_width_ = spec.min_width;
+  min_height_ = spec.min_height;
+  set_minimum(min_width_, min_height_);
   gtk_window_set_role(window_, label_.c_str());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -111,7 +110,17 @@ void Window::request_close() { gtk_window_close(window_); }
 
 void Window::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
 
-void Window::resize(int width, int height) { gtk_window_resize(window_, width, height); }
+void Window::set_minimum(int width, int height) {
+  GdkGeometry hints{};
+  hints.min_width = width;
+  hints.min_height = height;
+  gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+}
+
+void Window::resize(int width, int height) {
+  set_minimum(std::min(width, min_width_), std::min(height, min_height_));
+  gtk_window_resize(window_, width, height);
+}
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* w = static_cast<Window*>(self);

@@ -47,6 +47,9 @@ class Window {
   void request_close();  // as if the user clicked the close button
   // Closes at once, without asking the close handler. The Window object is gone on return.
   void destroy();
+  // Takes this inner size. A size below the minimum is taken as asked (the minimum then
+  // follows it down, as a programmatic resize does on macOS); a later resize at or above the
+  // minimum puts the minimum back.
   void resize(int width, int height);
 
  private:
@@ -60,6 +63,7 @@ class Window {
                                     gpointer self);
 
   void deliver(const std::string& script);
+  void set_minimum(int width, int height);
 
   Application& app_;
   std::uint64_t id_;
@@ -67,6 +71,8 @@ class Window {
   GtkWindow* window_ = nullptr;  // owned by GTK as a toplevel; destroyed through close
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  int min_width_ = 0;
+  int min_height_ = 0;
   bool ready_ = false;
   std::vector<std::string> kept_;
 };
