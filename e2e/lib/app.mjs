@@ -21,6 +21,8 @@ export function makeHome() {
     XDG_CACHE_HOME: path.join(dir, 'cache'),
     XDG_RUNTIME_DIR: path.join(dir, 'run'),
     HALYARD_CONSOLE: '1',
+    // WebKit's processes may still write their GPU shader cache while a test cleans up.
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
   mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
   const settingsFile = path.join(env.XDG_CONFIG_HOME, bundleId, 'setting.json');
@@ -37,8 +39,12 @@ export function makeHome() {
       return existsSync(settingsFile) ? JSON.parse(readFileSync(settingsFile, 'utf8')) : null;
     },
     remove() {
-      // The app's caches may still be settling right after it ended.
-      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      // The app's last processes may still be ending; a folder left behind fails no test.
+      try {
+        rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (e) {
+        console.warn(`could not remove ${dir}: ${e.message}`);
+      }
     },
   };
 }
