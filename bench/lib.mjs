@@ -1,29 +1,8 @@
 // Shared helpers of the benchmarks: process trees, memory, statistics.
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
+import { processTree } from '../e2e/lib/processes.mjs';
 
-/** The pid and every descendant pid of `root`. */
-export function processTree(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  const tree = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    tree.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return tree;
-}
+export { processTree };
 
 /**
  * Proportional set size in MiB (shared pages split between processes) of `root` and its

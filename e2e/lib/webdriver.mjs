@@ -2,6 +2,7 @@
 import { spawn } from 'node:child_process';
 import net from 'node:net';
 import { setTimeout as delay } from 'node:timers/promises';
+import { processTree } from './processes.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -72,12 +73,26 @@ export class Driver {
     return new Session(this, value.sessionId);
   }
 
+  /**
+   * Stops the driver and whatever it started. The app hides rather than closes its main window,
+   * so it outlives the session; it also holds the driver's output pipes open.
+   */
   async stop() {
-    this.child.kill('SIGTERM');
-    await new Promise((resolve) => {
-      if (this.child.exitCode !== null) resolve();
-      else this.child.once('exit', resolve);
-    });
+    const started = processTree(this.child.pid).slice(1);
+    if (this.child.exitCode === null) {
+      const exited = new Promise((resolve) => this.child.once('exit', resolve));
+      this.child.kill('SIGTERM');
+      await exited;
+    }
+    for (const pid of started) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    this.child.stdout.destroy();
+    this.child.stderr.destroy();
   }
 }
 
