@@ -79,7 +79,7 @@ export class Driver {
    */
   async stop() {
     const started = processTree(this.child.pid).slice(1);
-    if (this.child.exitCode === null) {
+    if (this.child.exitCode === null && this.child.signalCode === null) {
       const exited = new Promise((resolve) => this.child.once('exit', resolve));
       this.child.kill('SIGTERM');
       await exited;
