@@ -11,6 +11,7 @@ scripts/build.sh
 export SIM_TASK_SECONDS="${SIM_TASK_SECONDS:-60}"
 sim_env="$(sim/start.sh)"
 trap 'sim/stop.sh >/dev/null' EXIT
+trap 'exit 130' INT TERM
 set -a
 eval "$sim_env"
 set +a
@@ -26,7 +27,8 @@ INFO
 
 export HALYARD_ACCOUNT_URL="${ACCOUNT_URL}"
 if [ -z "${DISPLAY:-}" ]; then
-  echo "No DISPLAY: running on a private Xvfb display (take screenshots with scripts/with-desktop.sh tools)."
-  exec scripts/with-desktop.sh build/host/halyard "$@"
+  echo "No DISPLAY: the app runs on a private headless display (Xvfb)."
+  scripts/with-desktop.sh build/host/halyard "$@"
+else
+  build/host/halyard "$@"
 fi
-build/host/halyard "$@"
