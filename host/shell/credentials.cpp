@@ -30,6 +30,17 @@ std::string unavailable(const GErrorHolder& error) {
 
 CredentialDone* box(CredentialDone done) { return new CredentialDone(std::move(done)); }
 
+// Completes a call whose only outcome is success or an error.
+template <gboolean (*Finish)(GAsyncResult*, GError**)>
+void finish_without_value(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<CredentialDone> done(static_cast<CredentialDone*>(data));
+  GErrorHolder error;
+  Finish(result, error.out());
+  CredentialResult out;
+  if (error) out.error = unavailable(error);
+  (*done)(std::move(out));
+}
+
 }  // namespace
 
 void credential_get(const std::string& service, const std::string& account, CredentialDone done) {
@@ -54,32 +65,16 @@ void credential_get(const std::string& service, const std::string& account, Cred
 void credential_set(const std::string& service, const std::string& account,
                     const std::string& secret, CredentialDone done) {
   const std::string label = service + " (" + account + ")";
-  secret_password_store(
-      schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
-      [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<CredentialDone> done(static_cast<CredentialDone*>(data));
-        GErrorHolder error;
-        secret_password_store_finish(result, error.out());
-        CredentialResult out;
-        if (error) out.error = unavailable(error);
-        (*done)(std::move(out));
-      },
-      box(std::move(done)), "service", service.c_str(), "account", account.c_str(), nullptr);
+  secret_password_store(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                        finish_without_value<secret_password_store_finish>, box(std::move(done)),
+                        "service", service.c_str(), "account", account.c_str(), nullptr);
 }
 
 void credential_delete(const std::string& service, const std::string& account,
                        CredentialDone done) {
-  secret_password_clear(
-      schema(), nullptr,
-      [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<CredentialDone> done(static_cast<CredentialDone*>(data));
-        GErrorHolder error;
-        secret_password_clear_finish(result, error.out());
-        CredentialResult out;
-        if (error) out.error = unavailable(error);
-        (*done)(std::move(out));
-      },
-      box(std::move(done)), "service", service.c_str(), "account", account.c_str(), nullptr);
+  secret_password_clear(schema(), nullptr, finish_without_value<secret_password_clear_finish>,
+                        box(std::move(done)), "service", service.c_str(), "account",
+                        account.c_str(), nullptr);
 }
 
 }  // namespace shell
