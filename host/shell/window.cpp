@@ -71,11 +71,15 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
 
 Window::~Window() {
   if (window_) {
-    g_signal_handlers_disconnect_by_data(window_, this);
-    g_signal_handlers_disconnect_by_data(view_, this);
-    g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
+    disconnect_signals();
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
+}
+
+void Window::disconnect_signals() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
 }
 
 void Window::post(const nlohmann::json& message) {
@@ -129,9 +133,7 @@ gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void Window::on_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<Window*>(self);
-  g_signal_handlers_disconnect_by_data(w->window_, w);
-  g_signal_handlers_disconnect_by_data(w->view_, w);
-  g_signal_handlers_disconnect_by_data(w->content_manager_.get(), w);
+  w->disconnect_signals();
   w->window_ = nullptr;
   w->app_.window_destroyed(w->id_);
 }

@@ -63,6 +63,7 @@ class Window {
                                     gpointer self);
 
   void deliver(const std::string& script);
+  void disconnect_signals();
   void set_minimum(int width, int height);
 
   Application& app_;

@@ -10,6 +10,12 @@ import { type ServerHostForm, serverHostFormSchema, storedPort } from './serverH
 import { SetupDialog } from './SetupDialog';
 import { useSettingsStore } from './settingsStore';
 
+const serverFields: readonly { name: keyof ServerHostForm; label: string; placeholder: string }[] =
+  [
+    { name: 'ip', label: 'IP Address', placeholder: 'Server ip (with http or https)' },
+    { name: 'port', label: 'Port', placeholder: 'Server port' },
+  ];
+
 function savedServer(): ServerHostForm {
   const { config } = useSettingsStore.getState();
   return hasServer(config)
@@ -64,44 +70,28 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
       }}
     >
       <Stack spacing={2} sx={{ pt: 1 }}>
-        <Controller
-          name="ip"
-          control={control}
-          render={({ field: { ref, ...field }, fieldState }) => (
-            <TextField
-              {...field}
-              inputRef={ref}
-              onChange={(event) => {
-                setConnectionFailed(false);
-                field.onChange(event);
-              }}
-              label="IP Address"
-              placeholder="Server ip (with http or https)"
-              error={connectionFailed || fieldState.invalid}
-              helperText={fieldState.error?.message}
-              fullWidth
-            />
-          )}
-        />
-        <Controller
-          name="port"
-          control={control}
-          render={({ field: { ref, ...field }, fieldState }) => (
-            <TextField
-              {...field}
-              inputRef={ref}
-              onChange={(event) => {
-                setConnectionFailed(false);
-                field.onChange(event);
-              }}
-              label="Port"
-              placeholder="Server port"
-              error={connectionFailed || fieldState.invalid}
-              helperText={fieldState.error?.message}
-              fullWidth
-            />
-          )}
-        />
+        {serverFields.map(({ name, label, placeholder }) => (
+          <Controller
+            key={name}
+            name={name}
+            control={control}
+            render={({ field: { ref, ...field }, fieldState }) => (
+              <TextField
+                {...field}
+                inputRef={ref}
+                onChange={(event) => {
+                  setConnectionFailed(false);
+                  field.onChange(event);
+                }}
+                label={label}
+                placeholder={placeholder}
+                error={connectionFailed || fieldState.invalid}
+                helperText={fieldState.error?.message}
+                fullWidth
+              />
+            )}
+          />
+        ))}
       </Stack>
     </SetupDialog>
   );
