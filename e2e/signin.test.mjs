@@ -1,22 +1,17 @@
-// Signing in with the simulator's account service, and a refused sign-in that stores nothing.
+// Signing in with the simulator's account service: what is kept, what a restart shows, and a
+// refused sign-in that stores nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, makeHome, pathname, shutdown } from './lib/app.mjs';
+import { demoAccount, launch, makeHome, pathname, shutdown, signIn } from './lib/app.mjs';
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 
-async function fillLogin(s, email, password) {
-  await s.type(await s.waitForElement('input[name="username"]'), email);
-  await s.type(await s.find('input[name="password"]'), password);
-}
-
-test('signing in with the demo account stores it without its password', { skip }, async () => {
+test('the demo account signs in without "Remember me"; a restart asks again', { skip }, async () => {
   const home = makeHome();
-  const app = await launch(home);
-  const s = app.session;
+  let app = await launch(home);
   try {
-    await fillLogin(s, process.env.DEMO_EMAIL, process.env.DEMO_PASSWORD);
-    await s.clickWhenFree('button[type="submit"]');
+    const s = app.session;
+    await signIn(s, demoAccount());
     await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
     // The model list asks for the server while none is set.
     await s.clickWhenFree('a[href="/main/list"]');
@@ -24,6 +19,13 @@ test('signing in with the demo account stores it without its password', { skip }
     const settings = home.readSettings();
     assert.equal(settings.username, process.env.DEMO_EMAIL);
     assert.equal(settings.password, undefined);
+    assert.equal(settings.isRemember, false);
+
+    await shutdown(app);
+    app = await launch(home);
+    await app.session.waitFor('the login page', async () => (await pathname(app.session)) === '/login');
+    // Only the first-use flag survives: the account is forgotten.
+    assert.deepEqual(home.readSettings(), { isFirstLogin: true });
   } finally {
     await shutdown(app);
     home.remove();
@@ -35,8 +37,7 @@ test('a wrong password shows the service message and stores nothing', { skip }, 
   const app = await launch(home);
   const s = app.session;
   try {
-    await fillLogin(s, process.env.DEMO_EMAIL, 'not-the-password');
-    await s.clickWhenFree('button[type="submit"]');
+    await signIn(s, { email: process.env.DEMO_EMAIL, password: 'not-the-password' });
     await s.waitFor('the service message', async () =>
       (await s.execute('return document.body.innerText')).includes('Invalid email or password.'),
     );

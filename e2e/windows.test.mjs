@@ -5,6 +5,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { createWindow, hostCall, launch, makeHome, pathname, shutdown } from './lib/app.mjs';
 import { appBusName, clickTrayItem, trayShape } from './lib/tray.mjs';
+import { makeProject, removeTree, serverSettings } from './lib/server.mjs';
 import { requestClose, visibleWindows } from './lib/x11.mjs';
 
 const SIGNED_OUT = ['Open', '-', 'Logout (disabled)', '-', 'Quit'];
@@ -154,13 +155,9 @@ test('bad host calls fail with a clear text; commands are answered', async () =>
 
 test('starting Train twice keeps one Train window and sends it the preset again', { skip: !process.env.HALYARD_JUPYTER_URL && 'no simulator' }, async () => {
   const home = makeHome();
-  const server = new URL(process.env.HALYARD_JUPYTER_URL);
-  home.writeSettings({
-    ...remembered,
-    jupyterIp: `${server.protocol}//${server.hostname}`,
-    jupyterPort: server.port,
-    projectPath: 'empty-project',
-  });
+  const project = `empty-${process.pid}`;
+  await makeProject(project);
+  home.writeSettings({ ...remembered, ...serverSettings(), projectPath: project });
   const app = await launch(home);
   const s = app.session;
   try {
@@ -183,5 +180,6 @@ test('starting Train twice keeps one Train window and sends it the preset again'
   } finally {
     await shutdown(app);
     home.remove();
+    await removeTree(project);
   }
 });

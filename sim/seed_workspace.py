@@ -264,7 +264,6 @@ def seed(root):
     seed_datasets(ws.root)
     with contextlib.redirect_stdout(io.StringIO()):
         seed_demo_project(ws)
-    new_project(ws.root, "empty-project")
     write(os.path.join(ws.root, "notebooks", "README.md"),
           "Scratch notebooks. Not a project: it has no metadata.json.\n")
 

@@ -95,3 +95,14 @@ export function createWindow(session, label, url, width = 872, height = 800, min
 export async function pathname(session) {
   return new URL(await session.url()).pathname;
 }
+
+/** Fills the login form and sends it; with `remember`, ticks "Remember me" first. */
+export async function signIn(session, { email, password, remember = false }) {
+  await session.type(await session.waitForElement('input[name="username"]'), email);
+  await session.type(await session.find('input[name="password"]'), password);
+  if (remember) await session.clickWhenFree('input[name="remember"]');
+  await session.clickWhenFree('button[type="submit"]');
+}
+
+/** The demo account of the simulator's account service. */
+export const demoAccount = () => ({ email: process.env.DEMO_EMAIL, password: process.env.DEMO_PASSWORD });

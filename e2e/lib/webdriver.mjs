@@ -6,6 +6,12 @@ import { processTree } from './processes.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
+/** A selector starting with "/" or "(" is XPath (to find by text); anything else is CSS. */
+const locator = (selector) => ({
+  using: /^[/(]/.test(selector) ? 'xpath' : 'css selector',
+  value: selector,
+});
+
 export async function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -135,26 +141,26 @@ export class Session {
     return this.cmd('GET', '/window/rect');
   }
 
-  async find(css) {
-    const el = await this.cmd('POST', '/element', { using: 'css selector', value: css });
+  async find(selector) {
+    const el = await this.cmd('POST', '/element', locator(selector));
     return el[ELEMENT];
   }
 
-  /** Waits until an element matching `css` is drawn, then returns it. */
-  waitForElement(css, ms = 15000) {
-    return this.waitFor(`an element ${css}`, () => this.find(css), ms);
+  /** Waits until an element matching `selector` is drawn, then returns it. */
+  waitForElement(selector, ms = 15000) {
+    return this.waitFor(`an element ${selector}`, () => this.find(selector), ms);
   }
 
-  /** Clicks the element matching `css` as soon as it is drawn and nothing covers it. */
-  clickWhenFree(css, ms = 20000) {
-    return this.waitFor(`a click on ${css}`, async () => {
-      await this.click(await this.find(css));
+  /** Clicks the element matching `selector` as soon as it is drawn and nothing covers it. */
+  clickWhenFree(selector, ms = 20000) {
+    return this.waitFor(`a click on ${selector}`, async () => {
+      await this.click(await this.find(selector));
       return true;
     }, ms);
   }
 
-  async findAll(css) {
-    const els = await this.cmd('POST', '/elements', { using: 'css selector', value: css });
+  async findAll(selector) {
+    const els = await this.cmd('POST', '/elements', locator(selector));
     return els.map((e) => e[ELEMENT]);
   }
 
@@ -164,6 +170,23 @@ export class Session {
 
   click(element) {
     return this.cmd('POST', `/element/${element}/click`, {});
+  }
+
+  /** A right click on the element's centre, through the pointer as a user gives it. */
+  async contextClick(element) {
+    await this.cmd('POST', '/actions', {
+      actions: [{
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', origin: { [ELEMENT]: element }, x: 0, y: 0 },
+          { type: 'pointerDown', button: 2 },
+          { type: 'pointerUp', button: 2 },
+        ],
+      }],
+    });
+    await this.cmd('DELETE', '/actions');
   }
 
   type(element, text) {

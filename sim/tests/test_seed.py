@@ -62,9 +62,12 @@ class SeedTest(unittest.TestCase):
                 self.assertLess(len(usable), len(os.listdir(base)))
 
     def test_projects_carry_the_marker(self):
-        for project in ("demo-project", "empty-project"):
-            with open(self.ws.path(project, "metadata.json")) as f:
-                self.assertEqual(f.read(), '{"isProjectFolder":true}')
+        with open(self.ws.path("demo-project", "metadata.json")) as f:
+            self.assertEqual(f.read(), '{"isProjectFolder":true}')
+        # The demo project is the server's only project, so a new server opens on it.
+        projects = [d for d in os.listdir(self.ws.root)
+                    if os.path.exists(self.ws.path(d, "metadata.json"))]
+        self.assertEqual(projects, ["demo-project"])
         self.assertFalse(os.path.exists(self.ws.path("notebooks", "metadata.json")))
 
 

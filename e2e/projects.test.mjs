@@ -1,0 +1,206 @@
+// The way in for a new user and the project work of the model tree, on the real app against the
+// simulator: sign-in, Server Host, the demo project's tree, New Project, Select Project, deleting a
+// model folder, and both ways to sign out.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createWindow, demoAccount, launch, makeHome, pathname, shutdown, signIn } from './lib/app.mjs';
+import {
+  exists,
+  listing,
+  makeProject,
+  newestFirst,
+  readText,
+  removeTree,
+  serverSettings,
+} from './lib/server.mjs';
+import { appBusName, clickTrayItem } from './lib/tray.mjs';
+import { visibleWindows, windowGeometry } from './lib/x11.mjs';
+
+const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
+
+const remembered = () => ({
+  username: process.env.DEMO_EMAIL,
+  password: process.env.DEMO_PASSWORD,
+  isRemember: true,
+  isFirstLogin: false,
+  ...serverSettings(),
+});
+
+const COLOURS = { completed: '#7697F5', in_progress: '#55BD6C', error: '#D35D5B', stopped: '#D35D5B' };
+
+/** The tree as drawn: groups in order, each with its model rows (name, dot colour, marks). */
+function readTree(s) {
+  return s.execute(`
+    const label = (item) => item.querySelector(':scope > .MuiTreeItem-content .MuiTreeItem-label');
+    return [...document.querySelectorAll('[data-testid="model-tree"] [role="tree"] > [role="treeitem"]')]
+      .map((group) => ({
+        name: label(group).textContent,
+        models: [...group.querySelectorAll('[role="group"] [role="treeitem"]')].map((item) => ({
+          name: label(item).textContent,
+          colour: item.querySelector('[data-testid="status-dot"]')?.dataset.colour ?? null,
+          marks: [...item.querySelectorAll('[data-testid$="-mark"]')].map((m) => m.dataset.testid),
+        })),
+      }));`);
+}
+
+const treeTitle = (s) =>
+  s.execute(`return document.querySelector('[data-testid="model-tree"] button')?.textContent ?? ''`);
+
+/** Waits until the tree shows `project` with a model row named `model` (or any row). */
+async function waitForTree(s, project, model = null) {
+  await s.waitFor(`the tree of ${project}`, async () => {
+    if ((await treeTitle(s)) !== project) return false;
+    const names = (await readTree(s)).flatMap((g) => g.models.map((m) => m.name));
+    return model === null ? names.length > 0 : names.includes(model);
+  }, 30000);
+}
+
+async function mainWindowSize() {
+  const [id] = await visibleWindows('^Halyard$');
+  return id ? windowGeometry(id) : null;
+}
+
+/** Signed out: "/login" at 860 x 640, only the main window left, the account forgotten. */
+async function assertSignedOut(s, home) {
+  await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+  await s.waitFor('only the main window', async () => (await s.handles()).length === 1);
+  assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
+  await s.waitFor('the login size', async () => {
+    const size = await mainWindowSize();
+    return size?.width === 860 && size?.height === 640;
+  });
+  assert.deepEqual(Object.keys(home.readSettings()), ['isFirstLogin']);
+}
+
+test('a new user signs in, enters the server and sees the demo project; "Remember me" survives a restart', { skip }, async () => {
+  const home = makeHome();
+  let app = await launch(home);
+  try {
+    const s = app.session;
+    await signIn(s, { ...demoAccount(), remember: true });
+    await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
+    await s.clickWhenFree('a[href="/main/list"]');
+    const { jupyterIp, jupyterPort } = serverSettings();
+    await s.type(await s.waitForElement('input[name="ip"]'), jupyterIp);
+    await s.type(await s.find('input[name="port"]'), jupyterPort);
+    await s.clickWhenFree('[role="dialog"] button[type="submit"]');
+
+    // The server's only project becomes current.
+    await waitForTree(s, 'demo-project');
+    const tree = await readTree(s);
+    assert.deepEqual(tree.map((g) => g.name), ['Trained models', 'Compressed models']);
+    for (const group of tree) {
+      assert.deepEqual(group.models.map((m) => m.name), await newestFirst(`demo-project/${group.name}`), group.name);
+    }
+    const trained = Object.fromEntries(tree[0].models.map((m) => [m.name, m]));
+    const statuses = { 'yolox-s-coco': 'completed', 'mobilenetv3-flowers': 'in_progress', 'segformer-ade20k': 'error', 'efficientformer-voc': 'stopped' };
+    for (const [name, status] of Object.entries(statuses)) {
+      assert.equal(trained[name].colour, COLOURS[status], name);
+    }
+    assert.deepEqual(trained['yolox-s-coco'].marks, ['conversion-mark', 'benchmark-mark']);
+    assert.deepEqual(trained['efficientformer-voc'].marks, []);
+    assert.deepEqual(
+      { ...home.readSettings(), username: undefined },
+      { isFirstLogin: true, isRemember: true, username: undefined, jupyterIp, jupyterPort, projectPath: 'demo-project' },
+    );
+
+    await shutdown(app);
+    app = await launch(home);
+    await app.session.waitFor('the model list', async () => (await pathname(app.session)) === '/main/list', 30000);
+    await waitForTree(app.session, 'demo-project');
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
+
+test('New Project makes the folders and the marker and becomes current; Select Project switches back', { skip }, async () => {
+  const home = makeHome();
+  const project = `e2e-new-${process.pid}`;
+  home.writeSettings({ ...remembered(), projectPath: 'demo-project' });
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await waitForTree(s, 'demo-project');
+    await s.clickWhenFree('button[aria-label="New"]');
+    const name = await s.waitForElement('input[name="projectPath"]');
+    // An existing project is refused before anything is made.
+    await s.type(name, 'demo-project');
+    await s.clickWhenFree('[role="dialog"] button[type="submit"]');
+    await s.waitFor('the duplicate message', async () =>
+      (await s.execute('return document.body.innerText')).includes('project path is duplicated'));
+    assert.equal(await s.execute(`return document.querySelector('[role="dialog"] button[type="submit"]').disabled`), true);
+
+    await s.execute(`document.querySelector('input[name="projectPath"]').select()`);
+    await s.type(name, project);
+    await s.clickWhenFree('[role="dialog"] button[type="submit"]:not([disabled])');
+    await s.waitFor('the new project to be current', async () => (await treeTitle(s)) === project, 30000);
+    assert.equal(home.readSettings().projectPath, project);
+    assert.deepEqual((await listing(project)).sort(), ['Compressed models', 'Trained models', 'metadata.json']);
+    assert.equal(await readText(`${project}/metadata.json`), '{"isProjectFolder":true}');
+    await s.waitForElement('[data-testid="empty-project"]');
+
+    await s.clickWhenFree('[data-testid="model-tree"] button');
+    await s.clickWhenFree('//*[@role="dialog"]//*[@role="button"][normalize-space()="demo-project"]');
+    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
+    await waitForTree(s, 'demo-project');
+    assert.equal(home.readSettings().projectPath, 'demo-project');
+  } finally {
+    await shutdown(app);
+    home.remove();
+    await removeTree(project);
+  }
+});
+
+test('Delete in a model row\'s context menu removes the model folder', { skip }, async () => {
+  const home = makeHome();
+  const project = `e2e-delete-${process.pid}`;
+  const record = JSON.parse(await readText('demo-project/Trained models/resnet18-cifar10/metadata.json'));
+  await makeProject(project, { 'doomed-model': record, 'kept-model': record });
+  home.writeSettings({ ...remembered(), projectPath: project });
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await waitForTree(s, project, 'doomed-model');
+    const row = await s.find('//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="doomed-model"]]/div');
+    await s.contextClick(row);
+    await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Delete"]');
+    await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Delete a directory"]]');
+    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
+    await s.waitFor('the folder to go', async () => !(await exists(`${project}/Trained models/doomed-model`)));
+    await s.waitFor('the row to go', async () => {
+      const names = (await readTree(s)).flatMap((g) => g.models.map((m) => m.name));
+      return !names.includes('doomed-model') && names.includes('kept-model');
+    });
+    assert.ok(await exists(`${project}/Trained models/kept-model`));
+  } finally {
+    await shutdown(app);
+    home.remove();
+    await removeTree(project);
+  }
+});
+
+test('Logout from the settings menu and from the tray returns to the login page and closes task windows', { skip }, async () => {
+  const home = makeHome();
+  home.writeSettings({ ...remembered(), projectPath: 'demo-project' });
+  const app = await launch(home);
+  const s = app.session;
+  try {
+    await waitForTree(s, 'demo-project');
+    assert.deepEqual(await createWindow(s, 'Train', '/main/examplecode/train'), { ok: true, value: null });
+    await s.waitFor('the Train window', async () => (await s.handles()).length === 2);
+    await s.clickWhenFree('button[aria-label="Settings"]');
+    await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Logout"]');
+    await assertSignedOut(s, home);
+
+    await signIn(s, { ...demoAccount(), remember: true });
+    await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
+    assert.deepEqual(await createWindow(s, 'Visualization', '/main/visualization'), { ok: true, value: null });
+    await s.waitFor('the Visualization window', async () => (await s.handles()).length === 2);
+    await clickTrayItem(await appBusName(), 'Logout');
+    await assertSignedOut(s, home);
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+});
