@@ -1,0 +1,112 @@
+// Captures the sign-in and project screens of the real app against the simulator, one PNG per
+// screen, for looking at after a change. Run inside the test desktop with the simulator's
+// environment (see scripts/test-desktop.sh):
+//   scripts/with-desktop.sh node e2e/tools/screenshots.mjs OUT_DIR
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { launch, makeHome, shutdown, signIn } from '../lib/app.mjs';
+import { makeProject, readText, removeTree, serverSettings } from '../lib/server.mjs';
+
+const out = process.argv[2];
+if (!out || !process.env.HALYARD_JUPYTER_URL || !process.env.DEMO_EMAIL) {
+  console.error('usage: node e2e/tools/screenshots.mjs OUT_DIR (with the simulator environment)');
+  process.exit(2);
+}
+mkdirSync(out, { recursive: true });
+
+/**
+ * Captures the whole screen once it has settled: on a slow machine the page's frames reach the
+ * screen a second or more after the page has them, and dialogs fade in. Settled means three
+ * equal captures in a row, 600 ms apart.
+ */
+async function shot(name) {
+  let last = null;
+  let same = 0;
+  for (let i = 0; i < 20 && same < 2; i += 1) {
+    await delay(600);
+    const frame = execFileSync('import', ['-window', 'root', 'png:-']);
+    same = last !== null && frame.equals(last) ? same + 1 : 0;
+    last = frame;
+  }
+  writeFileSync(path.join(out, `${name}.png`), last);
+  console.log(`${name}.png`);
+}
+
+async function withApp(settings, body) {
+  const home = makeHome();
+  if (settings) home.writeSettings(settings);
+  const app = await launch(home);
+  try {
+    await body(app.session);
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+}
+
+const account = { username: process.env.DEMO_EMAIL, password: process.env.DEMO_PASSWORD, isRemember: true, isFirstLogin: false };
+const signedIn = (extra = {}) => ({ ...account, ...serverSettings(), projectPath: 'demo-project', ...extra });
+
+await withApp(null, async (s) => {
+  await s.waitForElement('[data-testid="login-page"]');
+  await shot('login');
+  await signIn(s, { email: process.env.DEMO_EMAIL, password: 'wrong-password' });
+  await s.waitFor('the message', async () => (await s.execute('return document.body.innerText')).includes('Invalid email'));
+  await shot('login-refused');
+});
+
+await withApp({ ...account }, async (s) => {
+  await s.type(await s.waitForElement('input[name="ip"]', 30000), '127.0.0.1');
+  await shot('server-host-invalid');
+  await s.execute(`document.querySelector('input[name="ip"]').select()`);
+  await s.type(await s.find('input[name="ip"]'), 'http://127.0.0.1');
+  await s.type(await s.find('input[name="port"]'), '9');
+  await s.clickWhenFree('[role="dialog"] button[type="submit"]');
+  await s.waitFor('Try Again', async () => (await s.execute('return document.body.innerText')).includes('Try Again'));
+  await shot('server-host-failed');
+});
+
+await withApp(signedIn(), async (s) => {
+  await s.waitForElement('[data-testid="model-tree"] [role="treeitem"] p', 30000);
+  await shot('main-tree');
+  await s.clickWhenFree('button[aria-label="Settings"]');
+  await shot('settings-menu');
+  await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Server Host"]');
+  await shot('server-host');
+  await s.clickWhenFree('[role="dialog"] button[aria-label="Close"]');
+  await s.clickWhenFree('button[aria-label="New"]');
+  await s.type(await s.waitForElement('input[name="projectPath"]'), 'demo-project');
+  await s.clickWhenFree('[role="dialog"] button[type="submit"]');
+  await s.waitFor('the duplicate message', async () => (await s.execute('return document.body.innerText')).includes('duplicated'));
+  await shot('new-project-duplicate');
+  await s.clickWhenFree('[role="dialog"] button[aria-label="Close"]');
+  await s.waitFor('the dialog to close', async () => (await s.findAll('[role="dialog"]')).length === 0);
+  await s.clickWhenFree('[data-testid="model-tree"] button');
+  await s.waitForElement('[aria-label="Projects"] [role="button"]');
+  await shot('select-project');
+});
+
+const scratch = `screens-${process.pid}`;
+const record = JSON.parse(await readText('demo-project/Trained models/resnet18-cifar10/metadata.json'));
+await makeProject(scratch);
+try {
+  await withApp(signedIn({ projectPath: scratch }), async (s) => {
+    await s.waitForElement('[data-testid="empty-project"]', 30000);
+    await shot('empty-project');
+  });
+  await makeProject(`${scratch}-models`, { 'resnet18-copy': record });
+  await withApp(signedIn({ projectPath: `${scratch}-models` }), async (s) => {
+    const row = await s.waitForElement('//*[@role="treeitem"][not(.//*[@role="treeitem"])]/div', 30000);
+    await s.contextClick(row);
+    await s.waitForElement('//*[@role="menuitem"][normalize-space()="Delete"]');
+    await shot('context-menu');
+    await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Delete"]');
+    await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Delete a directory"]]');
+    await shot('confirm-delete');
+  });
+} finally {
+  await removeTree(scratch);
+  await removeTree(`${scratch}-models`);
+}
