@@ -3,7 +3,7 @@
 // model folder, and both ways to sign out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createWindow, demoAccount, launch, makeHome, pathname, shutdown, signIn } from './lib/app.mjs';
+import { createWindow, demoAccount, launch, makeHome, pathname, shutdown, signIn, withApp } from './lib/app.mjs';
 import {
   exists,
   listing,
@@ -115,77 +115,65 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
 });
 
 test('New Project makes the folders and the marker and becomes current; Select Project switches back', { skip }, async () => {
-  const home = makeHome();
   const project = `e2e-new-${process.pid}`;
-  home.writeSettings({ ...remembered(), projectPath: 'demo-project' });
-  const app = await launch(home);
-  const s = app.session;
   try {
-    await waitForTree(s, 'demo-project');
-    await s.clickWhenFree('button[aria-label="New"]');
-    const name = await s.waitForElement('input[name="projectPath"]');
-    // An existing project is refused before anything is made.
-    await s.type(name, 'demo-project');
-    await s.clickWhenFree('[role="dialog"] button[type="submit"]');
-    await s.waitFor('the duplicate message', async () =>
-      (await s.execute('return document.body.innerText')).includes('project path is duplicated'));
-    assert.equal(await s.execute(`return document.querySelector('[role="dialog"] button[type="submit"]').disabled`), true);
+    await withApp({ ...remembered(), projectPath: 'demo-project' }, async (s, home) => {
+      await waitForTree(s, 'demo-project');
+      await s.clickWhenFree('button[aria-label="New"]');
+      const name = await s.waitForElement('input[name="projectPath"]');
+      // An existing project is refused before anything is made.
+      await s.type(name, 'demo-project');
+      await s.clickWhenFree('[role="dialog"] button[type="submit"]');
+      await s.waitFor('the duplicate message', async () =>
+        (await s.execute('return document.body.innerText')).includes('project path is duplicated'));
+      assert.equal(await s.execute(`return document.querySelector('[role="dialog"] button[type="submit"]').disabled`), true);
 
-    await s.execute(`document.querySelector('input[name="projectPath"]').select()`);
-    await s.type(name, project);
-    await s.clickWhenFree('[role="dialog"] button[type="submit"]:not([disabled])');
-    await s.waitFor('the new project to be current', async () => (await treeTitle(s)) === project, 30000);
-    assert.equal(home.readSettings().projectPath, project);
-    assert.deepEqual((await listing(project)).sort(), ['Compressed models', 'Trained models', 'metadata.json']);
-    assert.equal(await readText(`${project}/metadata.json`), '{"isProjectFolder":true}');
-    await s.waitForElement('[data-testid="empty-project"]');
+      await s.execute(`document.querySelector('input[name="projectPath"]').select()`);
+      await s.type(name, project);
+      await s.clickWhenFree('[role="dialog"] button[type="submit"]:not([disabled])');
+      await s.waitFor('the new project to be current', async () => (await treeTitle(s)) === project, 30000);
+      assert.equal(home.readSettings().projectPath, project);
+      assert.deepEqual((await listing(project)).sort(), ['Compressed models', 'Trained models', 'metadata.json']);
+      assert.equal(await readText(`${project}/metadata.json`), '{"isProjectFolder":true}');
+      await s.waitForElement('[data-testid="empty-project"]');
 
-    await s.clickWhenFree('[data-testid="model-tree"] button');
-    await s.clickWhenFree('//*[@role="dialog"]//*[@role="button"][normalize-space()="demo-project"]');
-    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
-    await waitForTree(s, 'demo-project');
-    assert.equal(home.readSettings().projectPath, 'demo-project');
+      await s.clickWhenFree('[data-testid="model-tree"] button');
+      await s.clickWhenFree('//*[@role="dialog"]//*[@role="button"][normalize-space()="demo-project"]');
+      await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
+      await waitForTree(s, 'demo-project');
+      assert.equal(home.readSettings().projectPath, 'demo-project');
+    });
   } finally {
-    await shutdown(app);
-    home.remove();
     await removeTree(project);
   }
 });
 
 test('Delete in a model row\'s context menu removes the model folder', { skip }, async () => {
-  const home = makeHome();
   const project = `e2e-delete-${process.pid}`;
   const record = JSON.parse(await readText('demo-project/Trained models/resnet18-cifar10/metadata.json'));
   await makeProject(project, { 'doomed-model': record, 'kept-model': record });
-  home.writeSettings({ ...remembered(), projectPath: project });
-  const app = await launch(home);
-  const s = app.session;
   try {
-    await waitForTree(s, project, 'doomed-model');
-    const row = await s.find('//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="doomed-model"]]/div');
-    await s.contextClick(row);
-    await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Delete"]');
-    await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Delete a directory"]]');
-    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
-    await s.waitFor('the folder to go', async () => !(await exists(`${project}/Trained models/doomed-model`)));
-    await s.waitFor('the row to go', async () => {
-      const names = (await readTree(s)).flatMap((g) => g.models.map((m) => m.name));
-      return !names.includes('doomed-model') && names.includes('kept-model');
+    await withApp({ ...remembered(), projectPath: project }, async (s) => {
+      await waitForTree(s, project, 'doomed-model');
+      const row = await s.find('//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="doomed-model"]]/div');
+      await s.contextClick(row);
+      await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Delete"]');
+      await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Delete a directory"]]');
+      await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
+      await s.waitFor('the folder to go', async () => !(await exists(`${project}/Trained models/doomed-model`)));
+      await s.waitFor('the row to go', async () => {
+        const names = (await readTree(s)).flatMap((g) => g.models.map((m) => m.name));
+        return !names.includes('doomed-model') && names.includes('kept-model');
+      });
+      assert.ok(await exists(`${project}/Trained models/kept-model`));
     });
-    assert.ok(await exists(`${project}/Trained models/kept-model`));
   } finally {
-    await shutdown(app);
-    home.remove();
     await removeTree(project);
   }
 });
 
 test('Logout from the settings menu and from the tray returns to the login page and closes task windows', { skip }, async () => {
-  const home = makeHome();
-  home.writeSettings({ ...remembered(), projectPath: 'demo-project' });
-  const app = await launch(home);
-  const s = app.session;
-  try {
+  await withApp({ ...remembered(), projectPath: 'demo-project' }, async (s, home) => {
     await waitForTree(s, 'demo-project');
     assert.deepEqual(await createWindow(s, 'Train', '/main/examplecode/train'), { ok: true, value: null });
     await s.waitFor('the Train window', async () => (await s.handles()).length === 2);
@@ -199,8 +187,5 @@ test('Logout from the settings menu and from the tray returns to the login page 
     await s.waitFor('the Visualization window', async () => (await s.handles()).length === 2);
     await clickTrayItem(await appBusName(), 'Logout');
     await assertSignedOut(s, home);
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });

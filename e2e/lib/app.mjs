@@ -74,6 +74,22 @@ export async function shutdown({ driver, session }) {
   await driver.stop();
 }
 
+/**
+ * Starts the app in a fresh home holding `settings` (none for a first start), runs
+ * `body(session, home)`, then stops the app and removes the home.
+ */
+export async function withApp(settings, body) {
+  const home = makeHome();
+  if (settings) home.writeSettings(settings);
+  const app = await launch(home);
+  try {
+    return await body(app.session, home);
+  } finally {
+    await shutdown(app);
+    home.remove();
+  }
+}
+
 /** Calls a `window.__host` operation in the current window and returns its result. */
 export function hostCall(session, expression) {
   return session.executeAsync(

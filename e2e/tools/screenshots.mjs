@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { launch, makeHome, shutdown, signIn } from '../lib/app.mjs';
+import { signIn, withApp } from '../lib/app.mjs';
 import { makeProject, readText, removeTree, serverSettings } from '../lib/server.mjs';
 
 const out = process.argv[2];
@@ -32,18 +32,6 @@ async function shot(name) {
   }
   writeFileSync(path.join(out, `${name}.png`), last);
   console.log(`${name}.png`);
-}
-
-async function withApp(settings, body) {
-  const home = makeHome();
-  if (settings) home.writeSettings(settings);
-  const app = await launch(home);
-  try {
-    await body(app.session);
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
 }
 
 const account = { username: process.env.DEMO_EMAIL, password: process.env.DEMO_PASSWORD, isRemember: true, isFirstLogin: false };
