@@ -213,6 +213,38 @@ describe('deleting a model', () => {
   });
 });
 
+describe('Select Project Folder', () => {
+  it('lists only marked folders, refuses the current one, and switches on Enter', async () => {
+    root.other = { 'metadata.json': marker, 'Trained models': { run9: trained('run9') } };
+    root.notes = { 'README.md': 'not a project' };
+    start();
+    await shownModel();
+
+    fireEvent.click(screen.getByRole('button', { name: 'proj' }));
+    const dialog = await screen.findByRole('dialog');
+    const list = within(dialog).getByRole('list', { name: 'Projects' });
+    await waitFor(() =>
+      expect(
+        within(list)
+          .getAllByRole('button')
+          .map((row) => row.textContent),
+      ).toEqual(['projcurrent', 'other']),
+    );
+    const ok = within(dialog).getByRole('button', { name: 'OK' });
+    expect(ok).toBeDisabled();
+    fireEvent.keyDown(list, { key: 'Enter' });
+    expect(useSettingsStore.getState().config?.projectPath).toBe('proj');
+
+    fireEvent.click(within(list).getByRole('button', { name: 'other' }));
+    expect(ok).toBeEnabled();
+    fireEvent.keyDown(list, { key: 'Enter' });
+
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(useSettingsStore.getState().config?.projectPath).toBe('other');
+    expect(await shownModel()).toHaveTextContent('other/Trained models/run9');
+  });
+});
+
 describe('event hub', () => {
   it('answers a sync request with the preset of the selected model', async () => {
     start();
