@@ -5,11 +5,11 @@ import Checkbox from '@mui/material/Checkbox';
 import FormControlLabel from '@mui/material/FormControlLabel';
 import Link from '@mui/material/Link';
 import Stack from '@mui/material/Stack';
-import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
 import type { FormEvent } from 'react';
 import { Controller, useForm } from 'react-hook-form';
 import { host } from '../app/host';
+import { FormTextField } from './FormTextField';
 import { getDeploymentSettings, type PortalPage, portalPageAddress } from './deploymentSettings';
 import { emptyLoginForm, type LoginForm, loginFormSchema } from './loginForm';
 
@@ -49,37 +49,19 @@ export function LoginFormPanel({ busy, message, onSignIn }: LoginFormPanelProps)
         Login
       </Typography>
       <Stack spacing={2.5}>
-        <Controller
+        <FormTextField
           name="username"
           control={control}
-          render={({ field: { ref, ...field }, fieldState }) => (
-            <TextField
-              {...field}
-              inputRef={ref}
-              label="Email address"
-              placeholder="Enter your Halyard account"
-              autoComplete="username"
-              error={fieldState.invalid}
-              helperText={fieldState.error?.message}
-              fullWidth
-            />
-          )}
+          label="Email address"
+          placeholder="Enter your Halyard account"
+          autoComplete="username"
         />
-        <Controller
+        <FormTextField
           name="password"
           control={control}
-          render={({ field: { ref, ...field }, fieldState }) => (
-            <TextField
-              {...field}
-              inputRef={ref}
-              type="password"
-              label="Password"
-              autoComplete="current-password"
-              error={fieldState.invalid}
-              helperText={fieldState.error?.message}
-              fullWidth
-            />
-          )}
+          type="password"
+          label="Password"
+          autoComplete="current-password"
         />
         <Controller
           name="remember"

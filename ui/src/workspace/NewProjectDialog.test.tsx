@@ -1,9 +1,6 @@
-import { ThemeProvider } from '@mui/material/styles';
-import { QueryClientProvider } from '@tanstack/react-query';
-import { render, screen, waitFor } from '@testing-library/react';
+import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createQueryClient } from '../app/queryClient';
 import { type FakeHost, fakeConfigDir, installFakeHost } from '../app/testing/fakeHost';
 import { theme } from '../app/theme';
 import { hostTransport } from './hostTransport';
@@ -17,6 +14,7 @@ import {
   jsonResponse,
 } from './testing/fakeTransport';
 import type { TransportRequest } from './transport';
+import { showDialog } from './testing/showDialog';
 import { setTransport } from './transport';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
@@ -46,18 +44,6 @@ function serve(root: FakeTree, refusePut: { count: number }): FakeTransport {
   return transport;
 }
 
-function showDialog() {
-  const onClose = vi.fn();
-  render(
-    <ThemeProvider theme={theme}>
-      <QueryClientProvider client={createQueryClient()}>
-        <NewProjectDialog open onClose={onClose} />
-      </QueryClientProvider>
-    </ThemeProvider>,
-  );
-  return onClose;
-}
-
 function okButton() {
   return screen.getByRole('button', { name: /OK|Try Again/ });
 }
@@ -80,14 +66,14 @@ afterEach(() => {
 describe('New Project dialog', () => {
   it('shows the project path with its tooltip', () => {
     serve({}, { count: 0 });
-    showDialog();
+    showDialog(NewProjectDialog);
     expect(screen.getByLabelText('Project path')).toHaveValue('GPU Server:/');
     expect(screen.getByRole('tooltip')).toHaveTextContent('The path your project will be created.');
   });
 
   it('refuses the name of any folder at the root until the name is edited', async () => {
     const transport = serve({ demo: {}, 'scratch files': {}, 'notes.txt': 'x' }, { count: 0 });
-    const onClose = showDialog();
+    const onClose = showDialog(NewProjectDialog);
     const user = userEvent.setup();
 
     await user.type(screen.getByLabelText('Name'), 'scratch files');
@@ -107,7 +93,7 @@ describe('New Project dialog', () => {
 
   it('keeps a 31-character name from creating anything', async () => {
     const transport = serve({}, { count: 0 });
-    showDialog();
+    showDialog(NewProjectDialog);
     const user = userEvent.setup();
     await user.type(screen.getByLabelText('Name'), 'x'.repeat(31));
     await user.keyboard('{Enter}');
@@ -119,7 +105,7 @@ describe('New Project dialog', () => {
   it('enters the error state when the folder cannot be made, and Try Again runs it all again', async () => {
     const root: FakeTree = { demo: {} };
     const transport = serve(root, { count: 1 });
-    const onClose = showDialog();
+    const onClose = showDialog(NewProjectDialog);
     const user = userEvent.setup();
 
     await user.type(screen.getByLabelText('Name'), 'vision');

@@ -4,8 +4,9 @@ import TextField from '@mui/material/TextField';
 import Tooltip from '@mui/material/Tooltip';
 import { useQueryClient } from '@tanstack/react-query';
 import { type KeyboardEvent, useState } from 'react';
-import { Controller, useForm } from 'react-hook-form';
+import { useForm } from 'react-hook-form';
 import { projectListKey } from './contentsPolling';
+import { FormTextField } from './FormTextField';
 import { createProject } from './newProject';
 import {
   DUPLICATE_PROJECT_MESSAGE,
@@ -94,28 +95,15 @@ export function NewProjectDialog({ open, onClose }: { open: boolean; onClose: ()
             fullWidth
           />
         </Tooltip>
-        <Controller
+        <FormTextField
           name="projectPath"
           control={control}
-          render={({ field: { ref, ...field }, fieldState }) => (
-            <TextField
-              {...field}
-              inputRef={ref}
-              autoFocus
-              onChange={(event) => {
-                setIsDuplicate(null);
-                field.onChange(event);
-              }}
-              label="Name"
-              placeholder="Set your project name"
-              error={fieldState.invalid || isDuplicate === true}
-              helperText={
-                fieldState.error?.message ??
-                (isDuplicate === true ? DUPLICATE_PROJECT_MESSAGE : undefined)
-              }
-              fullWidth
-            />
-          )}
+          autoFocus
+          label="Name"
+          placeholder="Set your project name"
+          failed={isDuplicate === true}
+          note={isDuplicate === true ? DUPLICATE_PROJECT_MESSAGE : undefined}
+          onEdit={() => setIsDuplicate(null)}
         />
       </Stack>
     </SetupDialog>

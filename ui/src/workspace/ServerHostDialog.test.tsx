@@ -1,15 +1,12 @@
-import { ThemeProvider } from '@mui/material/styles';
-import { QueryClientProvider } from '@tanstack/react-query';
-import { render, screen, waitFor } from '@testing-library/react';
+import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createQueryClient } from '../app/queryClient';
 import { type FakeHost, fakeConfigDir, installFakeHost } from '../app/testing/fakeHost';
-import { theme } from '../app/theme';
 import { hostTransport } from './hostTransport';
 import { ServerHostDialog } from './ServerHostDialog';
 import { useSettingsStore } from './settingsStore';
 import { type FakeTransport, fakeTransport, type Responder } from './testing/fakeTransport';
+import { showDialog } from './testing/showDialog';
 import { setTransport } from './transport';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
@@ -21,18 +18,6 @@ function serve(respond: Responder): FakeTransport {
   const transport = fakeTransport(respond);
   setTransport(transport);
   return transport;
-}
-
-function showDialog() {
-  const onClose = vi.fn();
-  render(
-    <ThemeProvider theme={theme}>
-      <QueryClientProvider client={createQueryClient()}>
-        <ServerHostDialog open onClose={onClose} />
-      </QueryClientProvider>
-    </ThemeProvider>,
-  );
-  return onClose;
 }
 
 async function typeServer(ip: string, port: string) {
@@ -62,7 +47,7 @@ afterEach(() => {
 describe('Server Host dialog', () => {
   it('opens with the saved server', () => {
     serve(() => Promise.reject(new Error('unused')));
-    showDialog();
+    showDialog(ServerHostDialog);
     expect(screen.getByLabelText('IP Address')).toHaveValue('http://old.example');
     expect(screen.getByLabelText('Port')).toHaveValue('8888');
   });
@@ -72,7 +57,7 @@ describe('Server Host dialog', () => {
     ['a status outside 2xx', () => ({ status: 404, headers: {}, body: '' })],
   ])('after %s offers Try Again, keeps the values and saves nothing', async (_, answer) => {
     const transport = serve(answer);
-    const onClose = showDialog();
+    const onClose = showDialog(ServerHostDialog);
     const before = host.disk.get(settingsFile);
 
     const user = await typeServer('http://gpu.example', '9999');
@@ -96,7 +81,7 @@ describe('Server Host dialog', () => {
 
   it('refuses an address without a scheme before asking anything', async () => {
     const transport = serve(() => Promise.reject(new Error('unused')));
-    showDialog();
+    showDialog(ServerHostDialog);
     const user = await typeServer('192.168.0.10', '8888');
     await user.keyboard('{Enter}');
     expect(screen.getByText('IP address is invalid (http:// or https://)')).toBeInTheDocument();
@@ -106,7 +91,7 @@ describe('Server Host dialog', () => {
 
   it('saves a server that answered, without a project, and closes', async () => {
     serve(() => ({ status: 200, headers: {}, body: '{"started":"now"}' }));
-    const onClose = showDialog();
+    const onClose = showDialog(ServerHostDialog);
     const user = await typeServer('http://gpu.example', '9999');
     await user.keyboard('{Enter}');
 

@@ -1,9 +1,9 @@
 import { zodResolver } from '@hookform/resolvers/zod';
 import Stack from '@mui/material/Stack';
-import TextField from '@mui/material/TextField';
 import { useState } from 'react';
-import { Controller, useForm } from 'react-hook-form';
+import { useForm } from 'react-hook-form';
 import { hasServer } from './contentsPolling';
+import { FormTextField } from './FormTextField';
 import { useRefreshAllContents } from './contentsPollingHooks';
 import { getServerStatus } from './jupyterClient';
 import { type ServerHostForm, serverHostFormSchema, storedPort } from './serverHostForm';
@@ -71,25 +71,14 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
     >
       <Stack spacing={2} sx={{ pt: 1 }}>
         {serverFields.map(({ name, label, placeholder }) => (
-          <Controller
+          <FormTextField
             key={name}
             name={name}
             control={control}
-            render={({ field: { ref, ...field }, fieldState }) => (
-              <TextField
-                {...field}
-                inputRef={ref}
-                onChange={(event) => {
-                  setConnectionFailed(false);
-                  field.onChange(event);
-                }}
-                label={label}
-                placeholder={placeholder}
-                error={connectionFailed || fieldState.invalid}
-                helperText={fieldState.error?.message}
-                fullWidth
-              />
-            )}
+            label={label}
+            placeholder={placeholder}
+            failed={connectionFailed}
+            onEdit={() => setConnectionFailed(false)}
           />
         ))}
       </Stack>
