@@ -88,7 +88,7 @@ class Application {
                      WebKitScriptMessageReply* reply, JSCContext* context);
   void window_destroyed(std::uint64_t id);
   bool allow_close(Window& window);
-  void run_command(const std::string& name, const nlohmann::json& args, CommandDone done);
+  void run_command(const std::string& name, const nlohmann::json& args, CommandDone answer);
   std::string bridge_script_for(const std::string& label) const;
   WebKitWebContext* web_context() const { return context_.get(); }
 

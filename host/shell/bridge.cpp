@@ -163,8 +163,9 @@ const std::map<std::string, Operation>& operations() {
        }},
       {"credentials.get",
        [](Call& c) {
-         credential_get(c.str("service"), c.str("account"),
-                        [reply = c.reply](CredentialResult r) { reply_credential(reply, r); });
+         credential_get(
+             c.str("service"), c.str("account"),
+             [reply = c.reply](const CredentialResult& r) { reply_credential(reply, r); });
        }},
       {"credentials.set",
        [](Call& c) {
@@ -176,13 +177,14 @@ const std::map<std::string, Operation>& operations() {
        }},
       {"credentials.delete",
        [](Call& c) {
-         credential_delete(c.str("service"), c.str("account"),
-                           [reply = c.reply](CredentialResult r) { reply_credential(reply, r); });
+         credential_delete(
+             c.str("service"), c.str("account"),
+             [reply = c.reply](const CredentialResult& r) { reply_credential(reply, r); });
        }},
       {"net.request",
        [](Call& c) {
          c.app.net().request(request_spec(c), [reply = c.reply](HttpAnswer answer,
-                                                                std::string error) {
+                                                                const std::string& error) {
            if (!error.empty()) {
              reply.reject(error);
              return;

@@ -20,6 +20,7 @@ std::string download_dir() {
 
 std::string join_path(const std::vector<std::string>& parts) {
   std::vector<const gchar*> args;
+  args.reserve(parts.size() + 1);
   for (const auto& p : parts) args.push_back(p.c_str());
   args.push_back(nullptr);
   GCharPtr path(g_build_filenamev(const_cast<gchar**>(args.data())));

@@ -49,15 +49,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  shell::AppConfig config;
-  config.bundle_identifier = std::string(kBundleIdentifier);
-  config.assets = ui_assets();
-  config.automation = automation;
-  config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
-  config.page_settings = deployment_settings();
-  config.background = "#252A39";  // black 500, the surface of every screen
-
   try {
+    shell::AppConfig config;
+    config.bundle_identifier = std::string(kBundleIdentifier);
+    config.assets = ui_assets();
+    config.automation = automation;
+    config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
+    config.page_settings = deployment_settings();
+    config.background = "#252A39";  // black 500, the surface of every screen
+
     std::unique_ptr<shell::Application> app;
 
     // 1. Single instance: a second launch brings the running main window forward. Under
@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     return app->run();
   } catch (const shell::HostError& e) {
     std::fprintf(stderr, "%s cannot start: %s\n", kProductName.data(), e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s stopped on an unexpected error: %s\n", kProductName.data(), e.what());
     return 1;
   }
 }

@@ -139,6 +139,23 @@ describe('login page', () => {
     expect(screen.getByLabelText('Email address')).toHaveValue('ada@example.com');
   });
 
+  it('stays on the page with a message when an accepted account cannot be kept', async () => {
+    serveLogin(() => ({ status: 200, headers: {}, body: '{}' }));
+    host.credentialsAvailable = false;
+    const router = showLoginPage();
+
+    const user = await fillIn('ada@example.com', 'secret');
+    await user.click(loginButton());
+
+    expect(await screen.findByRole('alert')).toHaveTextContent(
+      'Your account could not be saved on this computer: Could not store the password in the credential store: The secret service is not available',
+    );
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: true });
+    expect(router.state.location.pathname).toBe('/login');
+    expect(host.emitted).toEqual([]);
+    expect(loginButton()).toBeEnabled();
+  });
+
   it('clears the shown message when a new attempt starts', async () => {
     let release = () => undefined as void;
     const answers = [
