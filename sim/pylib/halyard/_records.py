@@ -27,6 +27,21 @@ def read_json(path):
         return None
 
 
+class RunRecord:
+    """A run's "metadata.json" in `folder`, rebuilt by `build(status)` at every save."""
+
+    def __init__(self, folder, build):
+        self._path = os.path.join(folder, "metadata.json")
+        self._build = build
+        self.value = {}
+
+    def save(self, status, detail=None):
+        self.value.update(self._build(status))
+        if detail:
+            self.value["error_detail"] = detail
+        write_json(self._path, self.value)
+
+
 def write_placeholder(path, kind):
     with open(path, "wb") as f:
         f.write(f"halyard-sim placeholder: {kind}\n".encode())

@@ -60,18 +60,12 @@ class Compressor:
 
         folder = self._ws.resolve(output_dir)
         _run.create_output_folder(folder)
-        record = {}
+        record = _records.RunRecord(folder, lambda status: _records.compress_record(
+            self._ws, folder, source, model_file, method=method, ratio=ratio, status=status))
 
-        def save(status, detail=None):
-            record.update(_records.compress_record(
-                self._ws, folder, source, model_file, method=method, ratio=ratio, status=status))
-            if detail:
-                record["error_detail"] = detail
-            _records.write_json(os.path.join(folder, "metadata.json"), record)
-
-        save("in_progress")
+        record.save("in_progress")
         _run.announce_folder(self._ws.to_server_path(folder))
-        with _run.TaskRun("Compression", save):
+        with _run.TaskRun("Compression", record.save):
             _run.log(f"Compressing with {method} ({recommendation}), ratio {ratio}.")
             steps = 4
             for step in _run.pace(steps, task_seconds()):
@@ -82,6 +76,6 @@ class Compressor:
                 _run.log(f"Compression step {step}/{steps}")
             _records.write_placeholder(os.path.join(folder, "compressed_model.pt"), method)
             _records.write_placeholder(os.path.join(folder, "compressed_model.onnx"), method)
-            save("completed")
+            record.save("completed")
             _run.log("Compression completed.")
-        return record
+        return record.value

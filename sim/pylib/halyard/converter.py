@@ -30,17 +30,12 @@ class Converter:
         folder = self._ws.resolve(output_dir)
         _run.create_output_folder(folder)
         info = _catalog.convert_task_info(device_name, version, data_type)
-        record = {}
+        record = _records.RunRecord(folder, lambda status: _records.convert_record(
+            self._ws, folder, model_file, info, status))
 
-        def save(status, detail=None):
-            record.update(_records.convert_record(self._ws, folder, model_file, info, status))
-            if detail:
-                record["error_detail"] = detail
-            _records.write_json(os.path.join(folder, "metadata.json"), record)
-
-        save("in_progress")
+        record.save("in_progress")
         _run.announce_folder(self._ws.to_server_path(folder))
-        with _run.TaskRun("Conversion", save):
+        with _run.TaskRun("Conversion", record.save):
             target = f"{info['display_device_name']} {info['display_software_version']}".strip()
             _run.log(f"Converting to {info['display_framework']} for {target} ({data_type}).")
             if not _catalog.supports(options, framework, device_name, version, data_type):
@@ -49,10 +44,10 @@ class Converter:
                     f"available options of {input_model_path}.")
             for step in _run.pace(3, task_seconds()):
                 _run.log(f"Conversion step {step}/3")
-            converted = self._ws.resolve(record["converted_model_path"])
+            converted = self._ws.resolve(record.value["converted_model_path"])
             _records.write_placeholder(converted, f"{framework} {device_name} {data_type}")
             if framework == "openvino":
                 _records.write_placeholder(os.path.splitext(converted)[0] + ".bin", "weights")
-            save("completed")
+            record.save("completed")
             _run.log("Conversion completed.")
-        return record
+        return record.value

@@ -110,35 +110,30 @@ class Trainer:
         folder = os.path.join(self._ws.resolve(output_dir), project_name)
         _run.create_output_folder(folder)
         curve = _records.TrainingCurve(self.task, f"{project_name}/{model_name}")
-        record = {}
+        record = _records.RunRecord(folder, lambda status: _records.train_record(
+            self._ws, folder, task=self.task, model=model_name,
+            dataset=os.path.basename(self._dataset), img_size=img_size,
+            batch_size=batch_size, epochs=epochs, learning_rate=optimizer.lr,
+            optimizer=optimizer.name, status=status, curve=curve))
 
-        def save(status, detail=None):
-            record.update(_records.train_record(
-                self._ws, folder, task=self.task, model=model_name,
-                dataset=os.path.basename(self._dataset), img_size=img_size,
-                batch_size=batch_size, epochs=epochs, learning_rate=optimizer.lr,
-                optimizer=optimizer.name, status=status, curve=curve))
-            if detail:
-                record["error_detail"] = detail
-            _records.write_json(os.path.join(folder, "metadata.json"), record)
-
-        save("in_progress")
+        record.save("in_progress")
         _run.announce_folder(self._ws.to_server_path(folder))
         stride = math.ceil(epochs / _MAX_UPDATES)
-        with _run.TaskRun("Training", save), _run.gpu_job(gpu_ids, f"train {project_name}"):
+        with _run.TaskRun("Training", record.save), \
+                _run.gpu_job(gpu_ids, f"train {project_name}"):
             _check_dataset(self._dataset)
             _run.log(f"Training {model_name} on GPU {', '.join(map(str, gpu_ids))} "
                      f"for {epochs} epoch(s).")
             for epoch in _run.pace(epochs, task_seconds()):
                 curve.add_epoch()
                 if epoch % stride == 0 or epoch == epochs:
-                    save("in_progress")
+                    record.save("in_progress")
                     _run.log(self._epoch_line(curve, epoch, epochs))
             _records.write_placeholder(os.path.join(folder, "best_fx.pt"), model_name)
             _records.write_placeholder(os.path.join(folder, "best.onnx"), model_name)
-            save("completed")
+            record.save("completed")
             _run.log("Training completed.")
-        return record
+        return record.value
 
     @staticmethod
     def _epoch_line(curve, epoch, epochs):
