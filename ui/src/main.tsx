@@ -5,6 +5,7 @@ import './app/fonts';
 import { createQueryClient } from './app/queryClient';
 import { appRoutes } from './app/routes';
 import { useSettingsStore } from './workspace/settingsStore';
+import { reasonOf } from './app/errors';
 
 async function start(root: HTMLElement): Promise<void> {
   try {
@@ -12,8 +13,7 @@ async function start(root: HTMLElement): Promise<void> {
     await useSettingsStore.getState().openSettingsFile();
   } catch (error) {
     console.error(error);
-    const reason = error instanceof Error ? error.message : String(error);
-    root.textContent = `Halyard could not start: ${reason}`;
+    root.textContent = `Halyard could not start: ${reasonOf(error)}`;
     return;
   }
   createRoot(root).render(

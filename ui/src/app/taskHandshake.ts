@@ -17,16 +17,10 @@ import {
   VISUAL_SYNC_DATA,
   windowFocusEvent,
 } from './windowEvents';
+import { logFailure } from './errors';
 
 /** The pages whose window the main window focuses after re-sending their preset. */
 const focusListeningTasks: readonly TaskType[] = ['compress', 'convert', 'benchmark'];
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
-}
 
 /**
  * Takes every preset for `task` until the returned function is called. A payload that is not a

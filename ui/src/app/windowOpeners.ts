@@ -3,6 +3,7 @@
 
 import type { TaskType } from '../workspace/vocabulary';
 import { host } from './host';
+import { reasonOf } from './errors';
 
 export interface WindowSize {
   width: number;
@@ -39,10 +40,6 @@ export function taskRoute(task: TaskType): string {
 
 /** What to do when the window is open already; the opener does not wait for it. */
 export type ExistingWindowAction = () => void | Promise<void>;
-
-function reasonOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
 
 function startWithoutWaiting(label: string, action: ExistingWindowAction): void {
   const run = async () => {

@@ -3,13 +3,7 @@ import { syncDataEvent } from '../app/windowEvents';
 import { openTaskWindow, taskRoute } from '../app/windowOpeners';
 import { PageNotice } from './PageNotice';
 import { sendTaskPreset } from './taskPresetSender';
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
-}
+import { logFailure } from '../app/errors';
 
 function sendTrainPreset(): Promise<void> {
   return sendTaskPreset('train')

@@ -14,13 +14,7 @@ import type { MainFrameContext } from './mainFrameContext';
 import { ModelTree } from './ModelTree';
 import { NavigationRail } from './NavigationRail';
 import { useEventHub } from './useEventHub';
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
-}
+import { logFailure } from '../app/errors';
 
 /** Asks for the server whenever the list page is shown, or the settings change, without one. */
 function useServerHostPrompt(pathname: string, open: () => void): void {

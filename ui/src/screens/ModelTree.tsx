@@ -17,6 +17,7 @@ import { usePanelOpenState } from './panelOpenState';
 import { SelectProjectDialog } from './SelectProjectDialog';
 import { useAutomaticSelection } from './useAutomaticSelection';
 import { useModelDeletion } from './useModelDeletion';
+import { logFailure } from '../app/errors';
 
 export const TREE_WIDTH = 240;
 
@@ -27,13 +28,6 @@ interface Collapsed {
   contents: ContentsEntry[] | null;
   projectPath: string;
   paths: string[];
-}
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
 }
 
 /** The column beside the rail: the project's model folders by kind, and the project switch. */

@@ -14,13 +14,7 @@ import { useProjectList, useRefreshAllContents } from '../workspace/contentsPoll
 import { useSettingsStore } from '../workspace/settingsStore';
 import { dialogPaper } from './ConfirmDialog';
 import { DialogTitleBar } from './DialogTitleBar';
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
-}
+import { logFailure } from '../app/errors';
 
 function ProjectChooser({
   projectList,

@@ -2,6 +2,7 @@
 
 import { host } from '../app/host';
 import { addressBelow, getDeploymentSettings } from '../workspace/deploymentSettings';
+import { logFailure } from '../app/errors';
 
 const signInPath = 'signin';
 
@@ -9,8 +10,5 @@ const signInPath = 'signin';
 export function openPortalSignIn(): void {
   getDeploymentSettings()
     .then(({ portalUrl }) => host().opener.open(addressBelow(portalUrl, signInPath)))
-    .catch((error: unknown) => {
-      const reason = error instanceof Error ? error.message : String(error);
-      console.error(`Could not open the account portal: ${reason}`);
-    });
+    .catch(logFailure('Could not open the account portal'));
 }

@@ -3,6 +3,7 @@ import type { Json } from '../app/hostApi';
 import { dataTransferEvent } from '../app/windowEvents';
 import type { TaskType } from '../workspace/vocabulary';
 import { getExampleCodeData } from './exampleCodeData';
+import { logFailure } from '../app/errors';
 
 /**
  * Builds task `task`'s preset and sends it to that task's window. A preset that cannot be built
@@ -13,8 +14,7 @@ export async function sendTaskPreset(task: TaskType): Promise<boolean> {
   try {
     preset = await getExampleCodeData(task);
   } catch (error) {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`Could not build the ${task} preset: ${reason}`);
+    logFailure(`Could not build the ${task} preset`)(error);
     return false;
   }
   await emitEvent(dataTransferEvent(task), preset);

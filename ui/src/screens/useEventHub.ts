@@ -14,13 +14,7 @@ import { useContentsEvents } from '../workspace/contentsPollingHooks';
 import type { TaskType } from '../workspace/vocabulary';
 import { usePanelOpenState } from './panelOpenState';
 import { sendTaskPreset } from './taskPresetSender';
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
-}
+import { logFailure } from '../app/errors';
 
 function useTaskSync(task: TaskType): void {
   useHostEvent(syncDataEvent(task), () => {

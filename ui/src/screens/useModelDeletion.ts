@@ -3,6 +3,7 @@ import { useRefreshAllContents } from '../workspace/contentsPollingHooks';
 import { deleteContents } from '../workspace/jupyterClient';
 import { useSettingsStore } from '../workspace/settingsStore';
 import { type DeleteConfirmation, useDeleteConfirmation } from './useDeleteConfirmation';
+import { logFailure } from '../app/errors';
 
 export interface ModelDeletion extends DeleteConfirmation {
   /** Deletes the target folder, refreshes, and closes; a failed delete leaves all as it was. */
@@ -18,8 +19,7 @@ export function useModelDeletion(): ModelDeletion {
     try {
       await deleteContents({ serverUrl, path: targetPath });
     } catch (error) {
-      const reason = error instanceof Error ? error.message : String(error);
-      console.error(`Could not delete ${targetPath}: ${reason}`);
+      logFailure(`Could not delete ${targetPath}`)(error);
       return;
     }
     await refresh();

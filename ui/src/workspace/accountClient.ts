@@ -3,6 +3,7 @@
 
 import { getDeploymentSettings, addressBelow } from './deploymentSettings';
 import { currentTransport, type TransportRequest } from './transport';
+import { reasonOf } from '../app/errors';
 
 export const LOGIN_PATH = 'api/v3/auth/login';
 
@@ -65,7 +66,7 @@ export async function requestLogin({
   try {
     response = await currentTransport().request(request);
   } catch (error) {
-    const reason = error instanceof Error ? error.message : String(error);
+    const reason = reasonOf(error);
     throw new LoginFailure(
       `The account service at ${request.url} gave no answer: ${reason}`,
       null,

@@ -24,6 +24,7 @@ import {
 import { getProjectTree } from './jupyterClient';
 import { useSettingsStore } from './settingsStore';
 import type { TaskType } from './vocabulary';
+import { logFailure } from '../app/errors';
 
 export interface ProjectContentsFlags {
   /** A fetch is in flight, the first or a repeated one. */
@@ -38,13 +39,6 @@ export interface ProjectListState {
   /** The project names; null when the server's root is empty; undefined before any answer. */
   projectList: string[] | null | undefined;
   isFirstLoaded: boolean;
-}
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
 }
 
 /** The window's refresh operation, bound to its query cache. */

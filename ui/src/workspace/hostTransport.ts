@@ -1,6 +1,7 @@
 import { host } from '../app/host';
 import type { HostApi, SocketNotice } from '../app/hostApi';
 import type { SocketHandle, SocketHandlers, Transport, TransportRequest } from './transport';
+import { reasonOf } from '../app/errors';
 
 function hostNet(): HostApi['net'] {
   return host().net;
@@ -32,7 +33,7 @@ function openSocket(url: string, handlers: SocketHandlers): SocketHandle {
       .then(resolve, reject);
   });
   id.catch((error: unknown) => {
-    handlers.onError?.(error instanceof Error ? error.message : String(error));
+    handlers.onError?.(reasonOf(error));
   });
   return {
     send: async (text) => hostNet().wsSend(await id, text),

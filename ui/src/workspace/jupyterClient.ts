@@ -4,6 +4,7 @@ import { type ContentsEntry, isContentsEntry } from './contentsEntry';
 import { JupyterError } from './jupyterError';
 import { getTerminalBase } from './terminalBase';
 import { currentTransport } from './transport';
+import { reasonOf } from '../app/errors';
 
 export type { ContentsEntry } from './contentsEntry';
 export { JupyterError } from './jupyterError';
@@ -64,7 +65,7 @@ async function call(method: string, address: string, json?: unknown): Promise<un
   try {
     response = await currentTransport().request(request);
   } catch (error) {
-    const reason = error instanceof Error ? error.message : String(error);
+    const reason = reasonOf(error);
     throw new JupyterError(`${method} ${url} got no answer: ${reason}`, { cause: error });
   }
   const body = parseBody(response.body);

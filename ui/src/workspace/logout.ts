@@ -7,15 +7,9 @@ import { TRANSFER_LOGIN_INFO } from '../app/windowEvents';
 import { useContentsStore } from './contentsModel';
 import { refreshAllContents } from './contentsPolling';
 import { useSettingsStore } from './settingsStore';
+import { logFailure } from '../app/errors';
 
 export type GoTo = (path: string) => void | Promise<void>;
-
-function logFailure(what: string) {
-  return (error: unknown) => {
-    const reason = error instanceof Error ? error.message : String(error);
-    console.error(`${what}: ${reason}`);
-  };
-}
 
 function forgetAccount(): Promise<void> {
   return useSettingsStore

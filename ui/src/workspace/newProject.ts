@@ -4,6 +4,7 @@
 import { type EntryModel, getContents, putContents } from './jupyterClient';
 import { useSettingsStore } from './settingsStore';
 import { COMPRESSED_MODELS, METADATA_FILE, TRAINED_MODELS } from './vocabulary';
+import { logFailure } from '../app/errors';
 
 export const PROJECT_MARKER_CONTENT = JSON.stringify({ isProjectFolder: true });
 
@@ -28,11 +29,6 @@ export type ProjectCreation =
   | 'failed'
   | 'created';
 
-function logFailure(what: string, error: unknown): void {
-  const reason = error instanceof Error ? error.message : String(error);
-  console.error(`${what}: ${reason}`);
-}
-
 async function hasRootFolder(serverUrl: string, name: string): Promise<boolean> {
   const root = await getContents({ serverUrl });
   const entries = Array.isArray(root.content) ? root.content : [];
@@ -48,25 +44,25 @@ export async function createProject(serverUrl: string, name: string): Promise<Pr
   try {
     if (await hasRootFolder(serverUrl, name)) return 'duplicate';
   } catch (error) {
-    logFailure('Reading the server root folder failed', error);
+    logFailure('Reading the server root folder failed')(error);
     return 'unchecked';
   }
   try {
     await putContents({ serverUrl, path: name, model: { type: 'directory' } });
   } catch (error) {
-    logFailure(`Creating the project folder ${name} failed`, error);
+    logFailure(`Creating the project folder ${name} failed`)(error);
     return 'failed';
   }
   const writes = await Promise.allSettled(
     projectEntries(name).map((entry) => putContents({ serverUrl, ...entry })),
   );
   for (const write of writes) {
-    if (write.status === 'rejected') logFailure(`Filling the project ${name} failed`, write.reason);
+    if (write.status === 'rejected') logFailure(`Filling the project ${name} failed`)(write.reason);
   }
   try {
     await useSettingsStore.getState().saveConfigInfo({ projectPath: name });
   } catch (error) {
-    logFailure(`Saving ${name} as the current project failed`, error);
+    logFailure(`Saving ${name} as the current project failed`)(error);
   }
   return 'created';
 }

@@ -5,16 +5,13 @@ import { TRANSFER_LOGIN_INFO } from '../app/windowEvents';
 import { LoginFailure, requestLogin } from './accountClient';
 import type { LoginForm } from './loginForm';
 import { useSettingsStore } from './settingsStore';
+import { reasonOf } from '../app/errors';
 
 export interface SignIn {
   signIn: (form: LoginForm) => Promise<void>;
   busy: boolean;
   /** What the last attempt should show under the form; null when nothing. */
   message: string | null;
-}
-
-function reasonOf(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
 }
 
 /** Checks the account with the service and, only once it is accepted, stores it and moves on. */
