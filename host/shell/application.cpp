@@ -138,8 +138,7 @@ void Application::quit(int status) {
 void Application::serve_asset(WebKitURISchemeRequest* request, gpointer self) {
   auto* app = static_cast<Application*>(self);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const std::string_view prefix = "app://localhost/";
-  if (!uri || std::string_view(uri).substr(0, prefix.size()) != prefix) {
+  if (!is_app_address(uri)) {
     GError* error =
         g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Unknown address %s", uri ? uri : "");
     webkit_uri_scheme_request_finish_error(request, error);

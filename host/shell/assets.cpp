@@ -49,4 +49,8 @@ std::string_view mime_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
+bool is_app_address(const char* uri) {
+  return uri && std::string_view(uri).starts_with(kAppOrigin);
+}
+
 }  // namespace shell

@@ -169,11 +169,9 @@ const std::map<std::string, Operation>& operations() {
        }},
       {"credentials.set",
        [](Call& c) {
-         credential_set(c.str("service"), c.str("account"), c.str("secret"),
-                        [reply = c.reply](CredentialResult r) {
-                          r.secret.reset();
-                          reply_credential(reply, r);
-                        });
+         credential_set(
+             c.str("service"), c.str("account"), c.str("secret"),
+             [reply = c.reply](const CredentialResult& r) { reply_credential(reply, r); });
        }},
       {"credentials.delete",
        [](Call& c) {

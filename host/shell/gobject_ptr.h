@@ -24,22 +24,10 @@ GObjectPtr<T> adopt(T* object) {
   return GObjectPtr<T>(object);
 }
 
-// Adds a reference of our own to an object we were merely handed.
-template <typename T>
-GObjectPtr<T> retain(T* object) {
-  return GObjectPtr<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
-}
-
 struct GFreeDeleter {
   void operator()(gpointer p) const { g_free(p); }
 };
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
-
-struct GErrorDeleter {
-  void operator()(GError* e) const {
-    if (e) g_error_free(e);
-  }
-};
 
 // A GError out-parameter that frees itself: `GErrorHolder err; f(..., err.out());`.
 class GErrorHolder {

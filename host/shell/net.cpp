@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "error.h"
+#include "main_thread.h"
 
 namespace shell {
 
@@ -195,13 +196,7 @@ void Net::forget(int id) {
   if (it == sockets_.end()) return;
   auto* doomed = it->second.release();
   sockets_.erase(it);
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer p) -> gboolean {
-        delete static_cast<Socket*>(p);
-        return G_SOURCE_REMOVE;
-      },
-      doomed, nullptr);
+  post_to_main([doomed] { delete doomed; });
 }
 
 }  // namespace shell

@@ -26,13 +26,13 @@ Tray::Tray(const std::string& id, std::span<const unsigned char> icon_png,
            std::function<void(const std::string&)> on_item)
     : indicator_(std::make_unique<Indicator>()), on_item_(std::move(on_item)) {
   // The indicator takes icons by name from a folder, so the compiled-in icon is written out once.
-  icon_dir_ = std::string(g_get_user_runtime_dir()) + "/" + id + "-icons";
+  const std::string icon_dir = std::string(g_get_user_runtime_dir()) + "/" + id + "-icons";
   write_file_atomically(
-      icon_dir_ + "/" + id + "-tray.png",
+      icon_dir + "/" + id + "-tray.png",
       std::string_view(reinterpret_cast<const char*>(icon_png.data()), icon_png.size()));
   indicator_->handle = adopt(app_indicator_new_with_path(id.c_str(), (id + "-tray").c_str(),
                                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                                         icon_dir_.c_str()));
+                                                         icon_dir.c_str()));
   app_indicator_set_status(indicator_->handle.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 

@@ -39,7 +39,6 @@ class Tray {
   struct Indicator;
   std::unique_ptr<Indicator> indicator_;
   std::function<void(const std::string&)> on_item_;
-  std::string icon_dir_;
 };
 
 }  // namespace shell

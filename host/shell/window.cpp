@@ -3,25 +3,18 @@
 #include <algorithm>
 
 #include "application.h"
+#include "assets.h"
 #include "error.h"
 #include "opener.h"
 
 namespace shell {
-namespace {
-
-constexpr std::string_view kOrigin = "app://localhost/";
-
-bool is_app_page(const char* uri) {
-  return uri && std::string_view(uri).substr(0, kOrigin.size()) == kOrigin;
-}
-
-}  // namespace
 
 Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
     : app_(app), id_(id), label_(spec.label) {
   content_manager_ = adopt(webkit_user_content_manager_new());
   const std::string script = app.bridge_script_for(label_);
-  const gchar* allow[] = {"app://localhost/*", nullptr};
+  const std::string app_pages = std::string(kAppOrigin) + "*";
+  const gchar* allow[] = {app_pages.c_str(), nullptr};
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
@@ -61,8 +54,8 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
 
   if (!spec.route.empty()) {
-    const std::string uri = std::string(kOrigin.substr(0, kOrigin.size() - 1)) +
-                            (spec.route.front() == '/' ? spec.route : "/" + spec.route);
+    const std::string uri =
+        std::string(kAppOrigin) + (spec.route.front() == '/' ? spec.route.substr(1) : spec.route);
     webkit_web_view_load_uri(view_, uri.c_str());
   }
   gtk_widget_show_all(GTK_WIDGET(window_));
@@ -175,7 +168,7 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  if (is_app_page(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
+  if (is_app_address(uri) || (uri && std::string_view(uri) == "about:blank")) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -184,7 +177,7 @@ gboolean Window::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                    WebKitScriptMessageReply* reply, gpointer self) {
   auto* w = static_cast<Window*>(self);
   // Only our own pages may talk to the host.
-  if (!is_app_page(webkit_web_view_get_uri(w->view_)) || !jsc_value_is_string(value)) {
+  if (!is_app_address(webkit_web_view_get_uri(w->view_)) || !jsc_value_is_string(value)) {
     webkit_script_message_reply_return_error_message(reply, "Not allowed");
     return TRUE;
   }

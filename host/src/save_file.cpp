@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "shell/error.h"
+#include "shell/file_io.h"
 #include "shell/gobject_ptr.h"
 
 namespace halyard {
@@ -16,10 +16,6 @@ namespace {
 
 std::string valid_text(const std::string& part) {
   return g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr) ? part : "";
-}
-
-[[noreturn]] void fail(const std::filesystem::path& path, int error) {
-  throw shell::HostError("Cannot write " + path.string() + ": " + std::strerror(error));
 }
 
 }  // namespace
@@ -35,33 +31,21 @@ std::filesystem::path numbered_candidate(const std::filesystem::path& filename, 
 
 std::filesystem::path write_new_file(const std::filesystem::path& filename, std::string_view body) {
   std::filesystem::path path = filename;
-  int fd = -1;
+  int opened = -1;
   for (int n = 1;; ++n) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) break;
-    if (errno != EEXIST) fail(path, errno);
+    opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (opened >= 0) break;
+    if (errno != EEXIST) shell::write_failed(path, errno);
     path = numbered_candidate(filename, n);
   }
 
-  const char* data = body.data();
-  std::size_t left = body.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      fail(path, error);
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
+  shell::Fd fd(opened);
+  auto discard = [&](int error) {
     ::unlink(path.c_str());
-    fail(path, error);
-  }
+    shell::write_failed(path, error);
+  };
+  if (const int error = shell::write_all(fd.get(), body)) discard(error);
+  if (::close(fd.release()) != 0) discard(errno);
   return path;
 }
 

@@ -1,17 +1,8 @@
 #include "tray_icon.h"
 
-asm(".section .rodata\n"
-    ".global halyard_tray_icon_begin\n"
-    ".type halyard_tray_icon_begin, @object\n"
-    "halyard_tray_icon_begin:\n"
-    ".incbin \"" HALYARD_TRAY_ICON_PATH
-    "\"\n"
-    ".global halyard_tray_icon_end\n"
-    "halyard_tray_icon_end:\n"
-    ".previous\n");
+#include "shell/embed.h"
 
-extern "C" const unsigned char halyard_tray_icon_begin[];
-extern "C" const unsigned char halyard_tray_icon_end[];
+SHELL_EMBED_FILE(halyard_tray_icon, HALYARD_TRAY_ICON_PATH);
 
 namespace halyard {
 
