@@ -213,6 +213,17 @@ describe('deleting a model', () => {
   });
 });
 
+describe('project check', () => {
+  it('saves the first project once, though the page and the tree both watch the list', async () => {
+    await useSettingsStore.getState().saveConfigInfo({ projectPath: '' });
+    const save = vi.spyOn(host.api.store, 'save');
+    start();
+    expect(await shownModel()).toHaveTextContent('proj/Trained models/run1');
+    expect(useSettingsStore.getState().config?.projectPath).toBe('proj');
+    expect(save.mock.calls.filter(([path]) => path.endsWith('/setting.json'))).toHaveLength(1);
+  });
+});
+
 describe('Select Project Folder', () => {
   it('lists only marked folders, refuses the current one, and switches on Enter', async () => {
     root.other = { 'metadata.json': marker, 'Trained models': { run9: trained('run9') } };

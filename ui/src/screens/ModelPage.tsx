@@ -1,6 +1,6 @@
 import Box from '@mui/material/Box';
 import { useContentsStore } from '../workspace/contentsModel';
-import { useProjectContents, useProjectList } from '../workspace/contentsPollingHooks';
+import { useProjectContentsFlags, useProjectListState } from '../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../workspace/settingsStore';
 import { EmptyProjectState } from './EmptyProjectState';
 import { MissingProjectState } from './MissingProjectState';
@@ -9,8 +9,8 @@ import { modelPageState } from './modelPageState';
 
 /** The page area of "/main/list". */
 export function ModelPage() {
-  const { isFirstLoaded: isProjectListLoaded } = useProjectList();
-  const { isFirstLoaded: isContentsLoaded } = useProjectContents();
+  const { isFirstLoaded: isProjectListLoaded } = useProjectListState();
+  const { isFirstLoaded: isContentsLoaded } = useProjectContentsFlags();
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
   const contentsCount = useContentsStore((state) => state.contents?.length ?? 0);
   const displayPath = useContentsStore(

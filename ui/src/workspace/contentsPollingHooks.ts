@@ -50,24 +50,37 @@ export function useRefreshAllContents(): (withResetConfig?: boolean) => Promise<
   );
 }
 
-/**
- * Observes the current project's tree and, while mounted, pushes every answer into the contents
- * store and selects the selected model again from the new tree.
- */
-export function useProjectContents(): ProjectContentsFlags {
+function useProjectContentsQuery(polling: boolean) {
   const config = useSettingsStore((state) => state.config);
   const serverUrl = useSettingsStore((state) => state.getJupyterPath());
   const isInterval = useContentsStore((state) => state.isInterval);
   const projectPath = config?.projectPath ?? '';
-  const query = useQuery({
+  return useQuery({
     queryKey: projectContentsKey(serverUrl, projectPath),
     queryFn: () => getProjectTree({ serverUrl, path: projectPath }),
     enabled: hasProject(config),
     // Polling belongs to the main window's focus; the page being hidden pauses it as well.
-    refetchInterval: isInterval ? POLL_INTERVAL_MS : false,
+    refetchInterval: polling && isInterval ? POLL_INTERVAL_MS : false,
     refetchIntervalInBackground: false,
     refetchOnReconnect: false,
   });
+}
+
+function contentsFlags(query: ReturnType<typeof useProjectContentsQuery>): ProjectContentsFlags {
+  return {
+    isContentsLoading: query.isFetching,
+    isFirstLoading: query.isLoading,
+    isFirstLoaded: query.isFetched,
+  };
+}
+
+/**
+ * Observes the current project's tree and, while mounted, polls it, pushes every answer into the
+ * contents store and selects the selected model again from the new tree. One per window (the
+ * main frame); other screens read the flags with `useProjectContentsFlags`.
+ */
+export function useProjectContents(): ProjectContentsFlags {
+  const query = useProjectContentsQuery(true);
   const { data, isRefetching } = query;
 
   // Also pushed when a repeated fetch starts or ends, which is what runs a pending one-shot action.
@@ -82,34 +95,46 @@ export function useProjectContents(): ProjectContentsFlags {
     if (displayPath) setSelectedModelInfo(displayPath);
   }, [contents]);
 
-  return {
-    isContentsLoading: query.isFetching,
-    isFirstLoading: query.isLoading,
-    isFirstLoaded: query.isFetched,
-  };
+  return contentsFlags(query);
 }
 
-/**
- * Observes the list of projects on the server and, while mounted, keeps the saved project path
- * consistent with it. A list that could not be fetched says nothing about which projects exist,
- * so it leaves the saved project alone; the next successful listing is checked instead.
- */
-export function useProjectList(): ProjectListState {
+/** The flags of the project tree's query, for a screen shown inside the main frame. */
+export function useProjectContentsFlags(): ProjectContentsFlags {
+  return contentsFlags(useProjectContentsQuery(false));
+}
+
+function useProjectListQuery() {
   const config = useSettingsStore((state) => state.config);
   const serverUrl = useSettingsStore((state) => state.getJupyterPath());
-  const query = useQuery({
+  return useQuery({
     queryKey: projectListKey(serverUrl),
     queryFn: () => fetchProjectList(serverUrl),
     enabled: hasServer(config),
     refetchOnReconnect: false,
   });
-  const { data, isFetched } = query;
+}
+
+/**
+ * Observes the list of projects on the server and, while mounted, keeps the saved project path
+ * consistent with it. A list that could not be fetched says nothing about which projects exist,
+ * so it leaves the saved project alone; the next successful listing is checked instead. One per
+ * window (the model tree's project switch, mounted whenever the tree is shown); other screens
+ * read the list with `useProjectListState`.
+ */
+export function useProjectList(): ProjectListState {
+  const { data, isFetched } = useProjectListQuery();
 
   useEffect(() => {
     if (!isFetched || data === undefined) return;
     applyProjectCheck(data).catch(logFailure('Keeping the saved project in step failed'));
   }, [data, isFetched]);
 
+  return { projectList: data, isFirstLoaded: isFetched };
+}
+
+/** The project list as last fetched, for a screen shown beside the model tree. */
+export function useProjectListState(): ProjectListState {
+  const { data, isFetched } = useProjectListQuery();
   return { projectList: data, isFirstLoaded: isFetched };
 }
 
