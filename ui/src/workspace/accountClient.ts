@@ -2,7 +2,7 @@
 // every other call, so the service need not allow the app's page origin.
 
 import { getDeploymentSettings, addressBelow } from './deploymentSettings';
-import { currentTransport, type TransportRequest } from './transport';
+import { answerMessage, currentTransport, type TransportRequest } from './transport';
 import { reasonOf } from '../app/errors';
 
 export const LOGIN_PATH = 'api/v3/auth/login';
@@ -41,15 +41,11 @@ export function loginRequest(
 
 /** The `message` text of a JSON answer body; null for anything else. */
 export function serviceMessageOf(body: string): string | null {
-  let parsed: unknown;
   try {
-    parsed = JSON.parse(body);
+    return answerMessage(JSON.parse(body));
   } catch {
     return null;
   }
-  if (typeof parsed !== 'object' || parsed === null || !('message' in parsed)) return null;
-  const { message } = parsed;
-  return typeof message === 'string' && message !== '' ? message : null;
 }
 
 /** Succeeds when the service accepts the account; the answer body of a success is not read. */

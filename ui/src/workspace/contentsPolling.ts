@@ -6,7 +6,7 @@ import type { ChangeSelectedModel } from '../app/windowEvents';
 import { useContentsStore } from './contentsModel';
 import { getContents } from './jupyterClient';
 import { type Settings, useSettingsStore } from './settingsStore';
-import type { TaskType } from './vocabulary';
+import { METADATA_FILE, type TaskType } from './vocabulary';
 
 export const POLL_INTERVAL_MS = 30_000;
 
@@ -43,7 +43,7 @@ export async function fetchProjectList(serverUrl: string): Promise<string[] | nu
   if (!Array.isArray(root.content) || root.content.length === 0) return null;
   const folders = root.content.filter((child) => child.type === 'directory');
   const markers = await Promise.allSettled(
-    folders.map((folder) => getContents({ serverUrl, path: `${folder.path}/metadata.json` })),
+    folders.map((folder) => getContents({ serverUrl, path: `${folder.path}/${METADATA_FILE}` })),
   );
   return markers.flatMap((marker) =>
     marker.status === 'fulfilled' ? [marker.value.path.split('/')[0]] : [],

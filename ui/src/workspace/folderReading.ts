@@ -9,7 +9,8 @@ import {
 } from './resultRecords';
 import { BENCHMARK_FILE, METADATA_FILE } from './vocabulary';
 
-type Children = ContentsEntry[] | string | null | undefined;
+/** The `content` of an entry: a folder's children, a file's text, or nothing. */
+export type Children = ContentsEntry[] | string | null | undefined;
 
 // Python's json module writes NaN and Infinity for a diverged loss; such a file is still read,
 // with those values as null, rather than losing the whole record.

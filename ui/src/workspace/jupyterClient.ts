@@ -3,7 +3,7 @@
 import { type ContentsEntry, isContentsEntry } from './contentsEntry';
 import { JupyterError } from './jupyterError';
 import { getTerminalBase } from './terminalBase';
-import { currentTransport } from './transport';
+import { answerMessage, currentTransport } from './transport';
 import { reasonOf } from '../app/errors';
 
 export type { ContentsEntry } from './contentsEntry';
@@ -43,11 +43,8 @@ function parseBody(text: string): unknown {
 }
 
 function serverMessage(body: unknown): string {
-  if (typeof body === 'object' && body !== null && 'message' in body) {
-    const { message } = body;
-    if (typeof message === 'string' && message !== '') return `: ${message}`;
-  }
-  return '';
+  const message = answerMessage(body);
+  return message === null ? '' : `: ${message}`;
 }
 
 async function call(method: string, address: string, json?: unknown): Promise<unknown> {
@@ -131,7 +128,7 @@ export async function putContents({
   path: string;
   model: EntryModel;
 }): Promise<ContentsEntry> {
-  const answer = await call('PUT', `${serverUrl}/api/contents/${encodePath(path)}`, model);
+  const answer = await call('PUT', contentsAddress(serverUrl, path), model);
   return expectEntry(answer, 'Creating', path);
 }
 
@@ -142,7 +139,7 @@ export async function deleteContents({
   serverUrl: string;
   path: string;
 }): Promise<void> {
-  await call('DELETE', `${serverUrl}/api/contents/${encodePath(path)}`);
+  await call('DELETE', contentsAddress(serverUrl, path));
 }
 
 /** Succeeds when a Jupyter server answers at `url`; the Server Host dialog's connection test. */

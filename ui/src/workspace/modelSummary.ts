@@ -3,6 +3,7 @@
 
 import type { ContentsEntry } from './contentsEntry';
 import {
+  type Children,
   childNamed,
   childrenOf,
   readBenchmarkRecords,
@@ -10,8 +11,6 @@ import {
   sortNewestFirst,
 } from './folderReading';
 import { BENCHMARK_FILE, CONVERTED } from './vocabulary';
-
-type Children = ContentsEntry[] | string | null | undefined;
 
 export interface ConversionSummary {
   convertStatus: string | null;

@@ -113,10 +113,9 @@ export function findSourceModel(
 ): ModelFolder | undefined {
   const components = inputModelPath?.split('/') ?? [];
   if (components.length < 6) return undefined;
-  const [kindName, modelName] = [components[3], components[4]];
-  const kindFolder = contents.find((entry) => entry.name === kindName);
-  const folder = childNamed(kindFolder?.content, modelName);
-  if (!folder || folder.path !== components.slice(2, 5).join('/')) return undefined;
+  const displayPath = components.slice(2, 5).join('/');
+  const folder = findModelFolder(contents, displayPath)?.modelFolder;
+  if (!folder || folder.path !== displayPath) return undefined;
   return { folder, record: readResultRecord(folder.content) };
 }
 

@@ -165,6 +165,21 @@ describe('initializeStore', () => {
     expect(getTerminalBase()).toBe(base);
   });
 
+  it('joins a load already under way instead of reading the file again, and loads anew after it', async () => {
+    host.disk.set(settingsFile, JSON.stringify({ projectPath: 'demo' }));
+    const read = vi.spyOn(host.api.store, 'load');
+    const first = store.getState().initializeStore();
+    const second = store.getState().initializeStore();
+    expect(second).toBe(first);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(await first).toBeNull();
+    expect(read).toHaveBeenCalledTimes(1);
+
+    await load();
+    expect(read).toHaveBeenCalledTimes(2);
+    expect(store.getState().initialized).toBe(true);
+  });
+
   it('is not undone by a load that was already under way when settings were saved', async () => {
     host.disk.set(settingsFile, JSON.stringify({ projectPath: 'old' }));
     const release = host.holdCredentials();

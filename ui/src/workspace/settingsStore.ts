@@ -1,4 +1,5 @@
 import { create } from 'zustand';
+import { reasonOf } from '../app/errors';
 import { host } from '../app/host';
 import type { Json } from '../app/hostApi';
 import { setTerminalBase } from './terminalBase';
@@ -50,8 +51,7 @@ export interface SettingsState {
 }
 
 function failure(what: string, cause: unknown): Error {
-  const reason = cause instanceof Error ? cause.message : String(cause);
-  return new Error(`${what}: ${reason}`, { cause });
+  return new Error(`${what}: ${reasonOf(cause)}`, { cause });
 }
 
 /** The operation's own failure, prefixed with what the settings store was doing. */
@@ -193,6 +193,9 @@ export function createSettingsStore() {
   // Bumped whenever the in-memory state is replaced, so that a load still in flight (a second
   // start-up screen, a save in between) does not overwrite newer state or raise the flag late.
   let generation = 0;
+  // The load in flight, joined by whoever asks for a load before the state changes again (a reload
+  // lowers the flag, which makes the auth guard ask too).
+  let pendingLoad: { generation: number; done: Promise<Error | null> } | null = null;
 
   return create<SettingsState>()((set, get) => {
     const openedFile = (): string => {
@@ -276,28 +279,36 @@ export function createSettingsStore() {
         }));
       },
 
-      initializeStore: async () => {
+      initializeStore: () => {
+        if (pendingLoad?.generation === generation) return pendingLoad.done;
         generation += 1;
         const load = generation;
-        set({ initialized: false });
-        let error: Error | null;
-        try {
-          const { settings, failures } = await readSettingsFile(
-            openedFile(),
-            get().config?.isFirstLogin,
-          );
-          error = combined(failures);
-          if (load === generation) {
-            set({ config: settings });
-            if (settings.jupyterIp && settings.jupyterPort) setTerminalBase(get().getJupyterPath());
+        const done = (async () => {
+          set({ initialized: false });
+          let error: Error | null;
+          try {
+            const { settings, failures } = await readSettingsFile(
+              openedFile(),
+              get().config?.isFirstLogin,
+            );
+            error = combined(failures);
+            if (load === generation) {
+              set({ config: settings });
+              if (settings.jupyterIp && settings.jupyterPort) {
+                setTerminalBase(get().getJupyterPath());
+              }
+            }
+          } catch (cause) {
+            error = failure('Could not load the settings', cause);
           }
-        } catch (cause) {
-          error = failure('Could not load the settings', cause);
-        }
-        if (error) console.error(error);
-        await delay(loadDelayMs);
-        if (load === generation) set({ initialized: true });
-        return error;
+          if (error) console.error(error);
+          await delay(loadDelayMs);
+          if (load === generation) set({ initialized: true });
+          if (pendingLoad?.generation === load) pendingLoad = null;
+          return error;
+        })();
+        pendingLoad = { generation: load, done };
+        return done;
       },
 
       getJupyterPath: () => {

@@ -7,6 +7,7 @@ import {
   listTerminals,
   type TerminalRecord,
 } from './jupyterClient';
+import { isRecord } from './contentsEntry';
 import { getTerminalBase } from './terminalBase';
 import { currentTransport } from './transport';
 
@@ -89,10 +90,6 @@ export async function refreshTerminals(): Promise<void> {
   await Promise.all(idle.map((terminal) => deleteTerminal({ terminal_id: terminal.name })));
 }
 
-function isJsonObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 /**
  * The first "{...}" (up to the first "}" after the first "{") of a frame's text, read as a JSON
  * object; undefined for anything else, since prompts and echoed input arrive on the same channel.
@@ -106,7 +103,7 @@ export function extractObject(frame: string): Record<string, unknown> | undefine
     const end = start < 0 ? -1 : text.indexOf('}', start);
     if (end < 0) return undefined;
     const value: unknown = JSON.parse(text.slice(start, end + 1));
-    return isJsonObject(value) ? value : undefined;
+    return isRecord(value) ? value : undefined;
   } catch {
     return undefined;
   }
