@@ -4,6 +4,7 @@ import { useSettingsStore } from '../workspace/settingsStore';
 import { hasAccount } from './account';
 import { BusySurface } from './BusySurface';
 import { emitEvent } from './host';
+import { TRANSFER_LOGIN_INFO } from './windowEvents';
 
 /** Shows its content only to a signed-in user; every window loads the settings itself here. */
 export function AuthGuard({ children }: { children: ReactNode }) {
@@ -19,7 +20,7 @@ export function AuthGuard({ children }: { children: ReactNode }) {
   useEffect(() => {
     // The host enables Logout in the tray menu on this event.
     if (hasAccount(config)) {
-      emitEvent('transfer-login-info', true).catch((error: unknown) => {
+      emitEvent(TRANSFER_LOGIN_INFO, true).catch((error: unknown) => {
         console.error(error);
       });
     }

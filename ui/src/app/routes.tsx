@@ -2,11 +2,11 @@ import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthGuard } from './AuthGuard';
 import { TaskPage, VisualizationPage, WelcomePage } from './placeholderPages';
 import { SplashPage } from './SplashPage';
+import { taskRoute, VISUALIZATION_ROUTE } from './windowOpeners';
+import { TASK_TYPES } from '../workspace/vocabulary';
 import { LoginPage } from '../workspace/LoginPage';
 import { MainFrame } from '../screens/MainFrame';
 import { ModelPage } from '../screens/ModelPage';
-
-const taskPages = ['train', 'retrain', 'compress', 'convert', 'benchmark'] as const;
 
 // Task windows and the visualization window get their own branches beside "/main", so they
 // never show the main frame with its navigation rail and model tree.
@@ -32,13 +32,13 @@ export const appRoutes: RouteObject[] = [
         <Outlet />
       </AuthGuard>
     ),
-    children: taskPages.map((task) => ({
-      path: `/main/examplecode/${task}`,
+    children: TASK_TYPES.map((task) => ({
+      path: taskRoute(task),
       element: <TaskPage task={task} />,
     })),
   },
   {
-    path: '/main/visualization',
+    path: VISUALIZATION_ROUTE,
     element: (
       <AuthGuard>
         <VisualizationPage />
