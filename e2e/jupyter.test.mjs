@@ -4,7 +4,7 @@
 // Needs HALYARD_JUPYTER_URL and the demo account (scripts/test-desktop.sh starts the simulator).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { hostCall, launch, makeHome, pathname, shutdown } from './lib/app.mjs';
+import { hostCall, waitForPath, withApp } from './lib/app.mjs';
 
 const server = process.env.HALYARD_JUPYTER_URL;
 const email = process.env.DEMO_EMAIL;
@@ -42,11 +42,8 @@ trainer.train(gpus="0", project_name="${name}", output_dir="e2e-project/Trained 
 `;
 
 test('contents and terminals through the host transport', { skip: !server && 'no simulator' }, async () => {
-  const home = makeHome();
-  const app = await launch(home);
-  const s = app.session;
-  try {
-    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+  await withApp(null, async (s) => {
+    await waitForPath(s, '/login');
 
     const root = await request(s, 'GET', `/api/contents?${Math.floor(Date.now() / 1000)}`);
     assert.equal(root.status, 200);
@@ -89,21 +86,13 @@ test('contents and terminals through the host transport', { skip: !server && 'no
     assert.equal((await request(s, 'DELETE', `/api/terminals/${terminal.body.name}`)).status, 204);
     assert.equal((await request(s, 'DELETE', '/api/contents/e2e-project')).status, 204);
     assert.equal((await request(s, 'GET', '/api/contents/e2e-project')).status, 404);
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('an unreachable server fails the request with the client error', async () => {
-  const home = makeHome();
-  const app = await launch(home);
-  try {
-    const r = await hostCall(app.session, "window.__host.net.request({method: 'GET', url: 'http://127.0.0.1:9/api/status'})");
+  await withApp(null, async (s) => {
+    const r = await hostCall(s, "window.__host.net.request({method: 'GET', url: 'http://127.0.0.1:9/api/status'})");
     assert.equal(r.ok, false);
     assert.ok(r.error.length > 0);
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });

@@ -5,16 +5,8 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { setTimeout as delay } from 'node:timers/promises';
 import { binary, makeHome } from './lib/app.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 import { requestClose, visibleWindows } from './lib/x11.mjs';
-
-async function waitUntil(what, check, ms = 15000) {
-  const until = Date.now() + ms;
-  while (Date.now() < until) {
-    if (await check()) return;
-    await delay(150);
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 function start(home) {
   const child = spawn(binary, [], { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -29,16 +21,16 @@ test('close hides the main window, the process stays, a second launch brings it 
   const home = makeHome();
   const first = start(home);
   try {
-    await waitUntil('the main window', async () => (await visibleWindows('^Halyard$')).length === 1);
+    await waitFor('the main window', async () => (await visibleWindows('^Halyard$')).length === 1);
 
     await requestClose('Halyard');
-    await waitUntil('the main window to hide', async () => (await visibleWindows('^Halyard$')).length === 0);
+    await waitFor('the main window to hide', async () => (await visibleWindows('^Halyard$')).length === 0);
     await delay(500);
     assert.equal(first.exitCode, null, 'the app keeps running while hidden');
 
     const second = start(home);
     assert.equal(await second.exited, 0, `second launch exits 0: ${second.output}`);
-    await waitUntil('the main window to come back', async () => (await visibleWindows('^Halyard$')).length === 1);
+    await waitFor('the main window to come back', async () => (await visibleWindows('^Halyard$')).length === 1);
     assert.equal(first.exitCode, null);
   } finally {
     first.kill('SIGTERM');

@@ -3,7 +3,7 @@
 // model folder, and both ways to sign out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createWindow, demoAccount, launch, makeHome, pathname, shutdown, signIn, withApp } from './lib/app.mjs';
+import { createWindow, demoAccount, launch, makeHome, pathname, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
 import {
   exists,
   listing,
@@ -62,7 +62,7 @@ async function mainWindowSize() {
 
 /** Signed out: "/login" at 860 x 640, only the main window left, the account forgotten. */
 async function assertSignedOut(s, home) {
-  await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+  await waitForPath(s, '/login');
   await s.waitFor('only the main window', async () => (await s.handles()).length === 1);
   assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
   await s.waitFor('the login size', async () => {
@@ -106,7 +106,7 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
 
     await shutdown(app);
     app = await launch(home);
-    await app.session.waitFor('the model list', async () => (await pathname(app.session)) === '/main/list', 30000);
+    await waitForPath(app.session, '/main/list', 30000);
     await waitForTree(app.session, 'demo-project');
   } finally {
     await shutdown(app);

@@ -2,7 +2,7 @@
 // refused sign-in that stores nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { demoAccount, launch, makeHome, pathname, shutdown, signIn } from './lib/app.mjs';
+import { demoAccount, launch, makeHome, pathname, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 
@@ -23,7 +23,7 @@ test('the demo account signs in without "Remember me"; a restart asks again', { 
 
     await shutdown(app);
     app = await launch(home);
-    await app.session.waitFor('the login page', async () => (await pathname(app.session)) === '/login');
+    await waitForPath(app.session, '/login');
     // Only the first-use flag survives: the account is forgotten.
     assert.deepEqual(home.readSettings(), { isFirstLogin: true });
   } finally {
@@ -33,18 +33,12 @@ test('the demo account signs in without "Remember me"; a restart asks again', { 
 });
 
 test('a wrong password shows the service message and stores nothing', { skip }, async () => {
-  const home = makeHome();
-  const app = await launch(home);
-  const s = app.session;
-  try {
+  await withApp(null, async (s, home) => {
     await signIn(s, { email: process.env.DEMO_EMAIL, password: 'not-the-password' });
     await s.waitFor('the service message', async () =>
       (await s.execute('return document.body.innerText')).includes('Invalid email or password.'),
     );
     assert.equal(await pathname(s), '/login');
     assert.deepEqual(home.readSettings(), { isFirstLogin: true });
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });

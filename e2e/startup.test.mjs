@@ -3,9 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { makeHome, launch, shutdown, hostCall, pathname } from './lib/app.mjs';
+import { createWindow, pathname, waitForPath, withApp } from './lib/app.mjs';
 import { visibleWindows, windowGeometry } from './lib/x11.mjs';
 
 function storedPassword(home) {
@@ -19,10 +19,7 @@ function storedPassword(home) {
 }
 
 test('first start: one main window at "/", spinner, then the login page', async () => {
-  const home = makeHome();
-  const app = await launch(home);
-  const s = app.session;
-  try {
+  await withApp(null, async (s, home) => {
     assert.equal((await s.handles()).length, 1);
     assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
     assert.equal(await s.execute('return window.__host.window.label'), 'main');
@@ -37,7 +34,7 @@ test('first start: one main window at "/", spinner, then the login page', async 
     assert.ok(id, 'a visible window titled "Halyard"');
     assert.deepEqual(await windowGeometry(id), { width: 1200, height: 800 });
 
-    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+    await waitForPath(s, '/login');
     assert.ok(await s.waitForElement('[data-testid="login-page"]'));
     assert.deepEqual(home.readSettings(), { isFirstLogin: true });
     // The login page asks for 860 x 640, below the main window's minimum.
@@ -45,20 +42,14 @@ test('first start: one main window at "/", spinner, then the login page', async 
       const { width, height } = await windowGeometry(id);
       return width === 860 && height === 640;
     });
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('a remembered account lands on the model list; its password leaves the settings file', async () => {
-  const home = makeHome();
   // A file written by an earlier release, with the password in the clear.
-  home.writeSettings({ username: 'ada@example.com', password: 'pw-123', isRemember: true, isFirstLogin: false });
-  const app = await launch(home);
-  const s = app.session;
-  try {
-    await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
+  const settings = { username: 'ada@example.com', password: 'pw-123', isRemember: true, isFirstLogin: false };
+  await withApp(settings, async (s, home) => {
+    await waitForPath(s, '/main/list');
     assert.ok(await s.waitForElement('[data-testid="model-list"]'));
     const [mainWindow] = await visibleWindows('^Halyard$');
     await s.waitFor('the main frame size', async () => {
@@ -72,12 +63,7 @@ test('a remembered account lands on the model list; its password leaves the sett
 
     // A route loaded straight into a new window shows that route, not an error page.
     const [mainHandle] = await s.handles();
-    const created = await hostCall(
-      s,
-      `window.__host.window.create({label: 'Train', url: '/main/examplecode/train', title: 'Train',
-        width: 872, height: 800, minWidth: 872, minHeight: 600})`,
-    );
-    assert.deepEqual(created, { ok: true, value: null });
+    assert.deepEqual(await createWindow(s, 'Train', '/main/examplecode/train'), { ok: true, value: null });
     const trainHandle = await s.waitFor('a second window', async () =>
       (await s.handles()).find((h) => h !== mainHandle),
     );
@@ -87,57 +73,40 @@ test('a remembered account lands on the model list; its password leaves the sett
     assert.equal(await pathname(s), '/main/examplecode/train');
     assert.equal(await s.execute('return window.__host.window.label'), 'Train');
 
-    const duplicate = await hostCall(
-      s,
-      `window.__host.window.create({label: 'Train', url: '/main/examplecode/train', title: 'Train',
-        width: 872, height: 800, minWidth: 872, minHeight: 600})`,
-    );
+    const duplicate = await createWindow(s, 'Train', '/main/examplecode/train');
     assert.equal(duplicate.ok, false);
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('an account that is not remembered is forgotten and the login page shows', async () => {
-  const home = makeHome();
-  home.writeSettings({
+  const settings = {
     username: 'ada@example.com',
     isRemember: false,
     isFirstLogin: false,
     jupyterIp: 'http://127.0.0.1',
     jupyterPort: '8888',
-  });
-  const app = await launch(home);
-  const s = app.session;
-  try {
-    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+  };
+  await withApp(settings, async (s, home) => {
+    await waitForPath(s, '/login');
     await s.waitFor('the reset settings file', async () => {
       const settings = home.readSettings();
       return settings && Object.keys(settings).length === 1;
     });
     assert.deepEqual(home.readSettings(), { isFirstLogin: false });
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('an unreadable settings file is a first start and is kept aside', async () => {
-  const home = makeHome();
-  home.writeSettings({});
-  const { readFileSync } = await import('node:fs');
-  writeFileSync(home.settingsFile, '{"username": "ada@exa');
-  const app = await launch(home);
-  const s = app.session;
-  try {
-    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+  const broken = '{"username": "ada@exa';
+  const prepare = (home) => {
+    home.writeSettings({});
+    writeFileSync(home.settingsFile, broken);
+  };
+  await withApp(null, async (s, home) => {
+    await waitForPath(s, '/login');
     assert.deepEqual(home.readSettings(), { isFirstLogin: true });
-    assert.equal(readFileSync(`${home.settingsFile}.unreadable`, 'utf8'), '{"username": "ada@exa');
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+    assert.equal(readFileSync(`${home.settingsFile}.unreadable`, 'utf8'), broken);
+  }, { prepare });
 });
 
 test('start-up reaches the login page without a Secret Service or a writable configuration folder', async () => {
@@ -149,15 +118,8 @@ test('start-up reaches the login page without a Secret Service or a writable con
     }],
   ];
   for (const [name, environment] of cases) {
-    const home = makeHome();
-    Object.assign(home.env, environment(home));
-    const app = await launch(home);
-    const s = app.session;
-    try {
-      await s.waitFor(`the login page with ${name}`, async () => (await pathname(s)) === '/login');
-    } finally {
-      await shutdown(app);
-      home.remove();
-    }
+    await withApp(null, async (s) => {
+      await waitForPath(s, '/login');
+    }, { prepare: (home) => Object.assign(home.env, environment(home)) });
   }
 });

@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
-import { createWindow, hostCall, launch, makeHome, pathname, shutdown } from './lib/app.mjs';
+import { createWindow, hostCall, pathname, withApp, waitForPath } from './lib/app.mjs';
 import { appBusName, clickTrayItem, trayShape } from './lib/tray.mjs';
 import { makeProject, removeTree, serverSettings } from './lib/server.mjs';
 import { requestClose, visibleWindows } from './lib/x11.mjs';
@@ -24,11 +24,8 @@ async function recordEvents(session, name) {
 const seen = (session, name) => session.execute(`return window.__seen[${JSON.stringify(name)}]`);
 
 test('the tray follows the sign-in state; signing out closes the extra windows', async () => {
-  const home = makeHome();
-  const app = await launch(home);
-  const s = app.session;
-  try {
-    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+  await withApp(null, async (s) => {
+    await waitForPath(s, '/login');
     const bus = await appBusName();
     assert.deepEqual(await trayShape(bus), SIGNED_OUT);
 
@@ -52,19 +49,12 @@ test('the tray follows the sign-in state; signing out closes the extra windows',
     await hostCall(s, "window.__host.event.emit('transfer-login-info')");
     await delay(500);
     assert.deepEqual(await trayShape(bus), SIGNED_IN);
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('events reach every window; tray Logout is announced to the pages', async () => {
-  const home = makeHome();
-  home.writeSettings(remembered);
-  const app = await launch(home);
-  const s = app.session;
-  try {
-    await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
+  await withApp(remembered, async (s) => {
+    await waitForPath(s, '/main/list');
     const [mainHandle] = await s.handles();
     await createWindow(s, 'Train', '/main/examplecode/train');
     const trainHandle = await s.waitFor('the Train window', async () => (await s.handles()).find((h) => h !== mainHandle));
@@ -86,18 +76,12 @@ test('events reach every window; tray Logout is announced to the pages', async (
     await clickTrayItem(bus, 'Logout');
     await s.waitFor('logout-from-tray in main', async () => (await seen(s, 'logout-from-tray')).length === 1);
     assert.deepEqual(await seen(s, 'logout-from-tray'), ['']);
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('tray Open brings back the hidden main window with its page intact', async () => {
-  const home = makeHome();
-  const app = await launch(home);
-  const s = app.session;
-  try {
-    await s.waitFor('the login page', async () => (await pathname(s)) === '/login');
+  await withApp(null, async (s) => {
+    await waitForPath(s, '/login');
     await s.execute('window.__marker = 42');
     await requestClose('Halyard');
     await s.waitFor('main hidden', async () => (await visibleWindows('^Halyard$')).length === 0);
@@ -105,19 +89,12 @@ test('tray Open brings back the hidden main window with its page intact', async 
     await s.waitFor('main shown', async () => (await visibleWindows('^Halyard$')).length === 1);
     assert.equal(await s.execute('return window.__marker'), 42);
     assert.equal(await pathname(s), '/login');
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('tray Quit ends the process with status 0 while task windows are open', async () => {
-  const home = makeHome();
-  home.writeSettings(remembered);
-  const app = await launch(home, { recordExit: true });
-  const s = app.session;
-  try {
-    await s.waitFor('the model list', async () => (await pathname(s)) === '/main/list');
+  await withApp(remembered, async (s, home) => {
+    await waitForPath(s, '/main/list');
     await createWindow(s, 'Compress', '/main/examplecode/compress');
     await s.waitFor('two windows', async () => (await s.handles()).length === 2);
     await clickTrayItem(await appBusName(), 'Quit');
@@ -125,17 +102,11 @@ test('tray Quit ends the process with status 0 while task windows are open', asy
       existsSync(home.exitStatusFile) ? readFileSync(home.exitStatusFile, 'utf8').trim() : null,
     );
     assert.equal(status, '0');
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  }, { recordExit: true });
 });
 
 test('bad host calls fail with a clear text; commands are answered', async () => {
-  const home = makeHome();
-  const app = await launch(home);
-  const s = app.session;
-  try {
+  await withApp(null, async (s) => {
     const cases = [
       ["window.__host.invoke('format_disk', {})", 'command format_disk not found'],
       ["window.__host.invoke('change_main_window_size', {width: '1200', height: 800})", "invalid argument 'width' of change_main_window_size"],
@@ -147,39 +118,32 @@ test('bad host calls fail with a clear text; commands are answered', async () =>
       assert.deepEqual(await hostCall(s, call), { ok: false, error }, call);
     }
     assert.deepEqual(await hostCall(s, "window.__host.invoke('change_main_window_size', {width: 1200, height: 800})"), { ok: true, value: null });
-  } finally {
-    await shutdown(app);
-    home.remove();
-  }
+  });
 });
 
 test('starting Train twice keeps one Train window and sends it the preset again', { skip: !process.env.HALYARD_JUPYTER_URL && 'no simulator' }, async () => {
-  const home = makeHome();
   const project = `empty-${process.pid}`;
   await makeProject(project);
-  home.writeSettings({ ...remembered, ...serverSettings(), projectPath: project });
-  const app = await launch(home);
-  const s = app.session;
   try {
-    const [mainHandle] = await s.handles();
-    await s.clickWhenFree('[data-testid="empty-project"] button');
-    const trainHandle = await s.waitFor('the Train window', async () => (await s.handles()).find((h) => h !== mainHandle));
-    await s.switchTo(trainHandle);
-    await s.waitForElement('[data-testid="task-page"]', 20000);
-    await recordEvents(s, 'data-transfer-train');
+    await withApp({ ...remembered, ...serverSettings(), projectPath: project }, async (s) => {
+      const [mainHandle] = await s.handles();
+      await s.clickWhenFree('[data-testid="empty-project"] button');
+      const trainHandle = await s.waitFor('the Train window', async () => (await s.handles()).find((h) => h !== mainHandle));
+      await s.switchTo(trainHandle);
+      await s.waitForElement('[data-testid="task-page"]', 20000);
+      await recordEvents(s, 'data-transfer-train');
 
-    await s.switchTo(mainHandle);
-    await s.clickWhenFree('[data-testid="empty-project"] button');
-    await s.switchTo(trainHandle);
-    await s.waitFor('the preset sent again', async () => (await seen(s, 'data-transfer-train')).length >= 1);
-    const [preset] = await seen(s, 'data-transfer-train');
-    assert.equal(preset.task, 'train');
-    assert.ok(Array.isArray(preset.datasets) || typeof preset.datasets === 'object');
-    assert.equal((await s.handles()).length, 2);
-    assert.deepEqual((await s.execute('return window.__host.window.labels()')).sort(), ['Train', 'main']);
+      await s.switchTo(mainHandle);
+      await s.clickWhenFree('[data-testid="empty-project"] button');
+      await s.switchTo(trainHandle);
+      await s.waitFor('the preset sent again', async () => (await seen(s, 'data-transfer-train')).length >= 1);
+      const [preset] = await seen(s, 'data-transfer-train');
+      assert.equal(preset.task, 'train');
+      assert.ok(Array.isArray(preset.datasets) || typeof preset.datasets === 'object');
+      assert.equal((await s.handles()).length, 2);
+      assert.deepEqual((await s.execute('return window.__host.window.labels()')).sort(), ['Train', 'main']);
+    });
   } finally {
-    await shutdown(app);
-    home.remove();
     await removeTree(project);
   }
 });

@@ -76,12 +76,14 @@ export async function shutdown({ driver, session }) {
 
 /**
  * Starts the app in a fresh home holding `settings` (none for a first start), runs
- * `body(session, home)`, then stops the app and removes the home.
+ * `body(session, home)`, then stops the app and removes the home. `prepare(home)` runs before the
+ * start; `recordExit` is as for `launch`.
  */
-export async function withApp(settings, body) {
+export async function withApp(settings, body, { prepare, recordExit = false } = {}) {
   const home = makeHome();
   if (settings) home.writeSettings(settings);
-  const app = await launch(home);
+  prepare?.(home);
+  const app = await launch(home, { recordExit });
   try {
     return await body(app.session, home);
   } finally {
@@ -110,6 +112,11 @@ export function createWindow(session, label, url, width = 872, height = 800, min
 
 export async function pathname(session) {
   return new URL(await session.url()).pathname;
+}
+
+/** Waits until the window shows `path`. */
+export function waitForPath(session, path, ms = 15000) {
+  return session.waitFor(`the page ${path}`, async () => (await pathname(session)) === path, ms);
 }
 
 /** Fills the login form and sends it; with `remember`, ticks "Remember me" first. */

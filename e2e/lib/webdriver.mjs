@@ -26,6 +26,24 @@ export async function freePort() {
 
 export class WebDriverError extends Error {}
 
+/** Polls `check` until it returns a truthy value, which it returns; fails with `what` after `ms`. */
+export async function waitFor(what, check, ms = 15000) {
+  const until = Date.now() + ms;
+  let last;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > until) {
+      throw new WebDriverError(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+    }
+    await delay(150);
+  }
+}
+
 /** One running WebKitWebDriver process. */
 export class Driver {
   static async start(env) {
@@ -125,20 +143,12 @@ export class Session {
     return this.cmd('GET', '/url');
   }
 
-  navigate(url) {
-    return this.cmd('POST', '/url', { url });
-  }
-
   handles() {
     return this.cmd('GET', '/window/handles');
   }
 
   switchTo(handle) {
     return this.cmd('POST', '/window', { handle });
-  }
-
-  windowRect() {
-    return this.cmd('GET', '/window/rect');
   }
 
   async find(selector) {
@@ -193,26 +203,9 @@ export class Session {
     return this.cmd('POST', `/element/${element}/value`, { text });
   }
 
-  screenshot() {
-    return this.cmd('GET', '/screenshot');
-  }
-
   /** Polls `check` until it returns a truthy value; fails with `what` after `ms`. */
-  async waitFor(what, check, ms = 15000) {
-    const until = Date.now() + ms;
-    let last;
-    for (;;) {
-      try {
-        const value = await check();
-        if (value) return value;
-      } catch (e) {
-        last = e;
-      }
-      if (Date.now() > until) {
-        throw new WebDriverError(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
-      }
-      await delay(150);
-    }
+  waitFor(what, check, ms = 15000) {
+    return waitFor(what, check, ms);
   }
 
   async close() {

@@ -19,15 +19,6 @@ export async function requestClose(title) {
   await run('wmctrl', ['-c', title]);
 }
 
-export async function activeWindowTitle() {
-  try {
-    const { stdout } = await run('xdotool', ['getactivewindow', 'getwindowname']);
-    return stdout.trim();
-  } catch {
-    return '';
-  }
-}
-
 export async function windowGeometry(id) {
   const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', id]);
   const values = Object.fromEntries(
