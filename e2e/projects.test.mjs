@@ -3,7 +3,7 @@
 // model folder, and both ways to sign out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createWindow, demoAccount, launch, makeHome, pathname, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
+import { createWindow, demoAccount, launch, makeHome, pathname, rememberedDemoAccount, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
 import {
   exists,
   listing,
@@ -18,13 +18,7 @@ import { visibleWindows, windowGeometry } from './lib/x11.mjs';
 
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 
-const remembered = () => ({
-  username: process.env.DEMO_EMAIL,
-  password: process.env.DEMO_PASSWORD,
-  isRemember: true,
-  isFirstLogin: false,
-  ...serverSettings(),
-});
+const remembered = () => ({ ...rememberedDemoAccount(), ...serverSettings() });
 
 const COLOURS = { completed: '#7697F5', in_progress: '#55BD6C', error: '#D35D5B', stopped: '#D35D5B' };
 

@@ -129,3 +129,11 @@ export async function signIn(session, { email, password, remember = false }) {
 
 /** The demo account of the simulator's account service. */
 export const demoAccount = () => ({ email: process.env.DEMO_EMAIL, password: process.env.DEMO_PASSWORD });
+
+/** Settings of a user who signed in with the demo account and ticked "Remember me". */
+export const rememberedDemoAccount = () => ({
+  username: process.env.DEMO_EMAIL,
+  password: process.env.DEMO_PASSWORD,
+  isRemember: true,
+  isFirstLogin: false,
+});

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { signIn, withApp } from '../lib/app.mjs';
+import { rememberedDemoAccount, signIn, withApp } from '../lib/app.mjs';
 import { makeProject, readText, removeTree, serverSettings } from '../lib/server.mjs';
 
 const out = process.argv[2];
@@ -34,8 +34,7 @@ async function shot(name) {
   console.log(`${name}.png`);
 }
 
-const account = { username: process.env.DEMO_EMAIL, password: process.env.DEMO_PASSWORD, isRemember: true, isFirstLogin: false };
-const signedIn = (extra = {}) => ({ ...account, ...serverSettings(), projectPath: 'demo-project', ...extra });
+const signedIn = (extra = {}) => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath: 'demo-project', ...extra });
 
 await withApp(null, async (s) => {
   await s.waitForElement('[data-testid="login-page"]');
@@ -45,7 +44,7 @@ await withApp(null, async (s) => {
   await shot('login-refused');
 });
 
-await withApp({ ...account }, async (s) => {
+await withApp(rememberedDemoAccount(), async (s) => {
   await s.type(await s.waitForElement('input[name="ip"]', 30000), '127.0.0.1');
   await shot('server-host-invalid');
   await s.execute(`document.querySelector('input[name="ip"]').select()`);
