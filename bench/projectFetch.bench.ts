@@ -4,11 +4,11 @@
 // Run by bench/projectFetch.sh, which bundles this file, starts the simulated server and passes
 // JUPYTER_URL and WORKSPACE_DIR.
 import { performance } from 'node:perf_hooks';
-import { buildModelTree } from '../ui/src/screens/modelTreeData';
+import { buildModelTree } from '../ui/src/screens/modelTree/modelTreeData';
 import { type ContentsEntry, getProjectTree } from '../ui/src/workspace/jupyterClient';
-import { nodeTransport } from '../ui/src/workspace/nodeTransport';
+import { nodeTransport } from '../ui/src/bridge/nodeTransport';
 import { selectModel } from '../ui/src/workspace/selection';
-import { setTransport, type Transport } from '../ui/src/workspace/transport';
+import { setTransport, type Transport } from '../ui/src/bridge/transport';
 import { median, table } from './lib.mjs';
 import { createSyntheticProject } from './syntheticProject';
 import { type FloorRun, readTreeByLevel, readTreePerFolder } from './treeFloor';

@@ -2,10 +2,10 @@ import { createRoot } from 'react-dom/client';
 import { createBrowserRouter } from 'react-router';
 import { AppRoot } from './app/AppRoot';
 import './app/fonts';
-import { createQueryClient } from './app/queryClient';
+import { createQueryClient } from './shared/queryClient';
 import { appRoutes } from './app/routes';
 import { useSettingsStore } from './workspace/settingsStore';
-import { reasonOf } from './app/errors';
+import { reasonOf } from './bridge/errors';
 
 async function start(root: HTMLElement): Promise<void> {
   try {

@@ -3,7 +3,7 @@ import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
 import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { type DataRouter, RouterProvider } from 'react-router';
 import { NavigationGuard } from './NavigationGuard';
-import { theme } from './theme';
+import { theme } from '../shared/widgets/theme';
 
 export function AppRoot({ queryClient, router }: { queryClient: QueryClient; router: DataRouter }) {
   return (

@@ -2,9 +2,9 @@ import { type ReactNode, useEffect } from 'react';
 import { Navigate } from 'react-router';
 import { useSettingsStore } from '../workspace/settingsStore';
 import { hasAccount } from './account';
-import { BusySurface } from './BusySurface';
-import { emitEvent } from './host';
-import { TRANSFER_LOGIN_INFO } from './windowEvents';
+import { BusySurface } from '../shared/widgets/BusyOverlay';
+import { emitEvent } from '../bridge/host';
+import { TRANSFER_LOGIN_INFO } from '../shared/windowEvents';
 
 /** Shows its content only to a signed-in user; every window loads the settings itself here. */
 export function AuthGuard({ children }: { children: ReactNode }) {

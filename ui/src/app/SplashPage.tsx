@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { useSettingsStore } from '../workspace/settingsStore';
-import { BusySurface } from './BusySurface';
+import { BusySurface } from '../shared/widgets/BusyOverlay';
 
 /** "/": sends a remembered sign-in to the model page and every other start to the login page. */
 export function SplashPage() {

@@ -2,11 +2,11 @@ import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthGuard } from './AuthGuard';
 import { TaskPage, VisualizationPage, WelcomePage } from './placeholderPages';
 import { SplashPage } from './SplashPage';
-import { taskRoute, VISUALIZATION_ROUTE } from './windowOpeners';
-import { TASK_TYPES } from '../workspace/vocabulary';
-import { LoginPage } from '../workspace/LoginPage';
-import { MainFrame } from '../screens/MainFrame';
-import { ModelPage } from '../screens/ModelPage';
+import { taskRoute, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
+import { TASK_TYPES } from '../shared/vocabulary';
+import { LoginPage } from '../workspace/login/LoginPage';
+import { MainFrame } from '../screens/frame/MainFrame';
+import { ModelPage } from '../screens/modelDetail/ModelPage';
 
 // Task windows and the visualization window get their own branches beside "/main", so they
 // never show the main frame with its navigation rail and model tree.

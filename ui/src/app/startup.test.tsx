@@ -3,10 +3,10 @@ import { createMemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { passwordCredential, useSettingsStore } from '../workspace/settingsStore';
 import { AppRoot } from './AppRoot';
-import { createQueryClient } from './queryClient';
+import { createQueryClient } from '../shared/queryClient';
 import { appRoutes } from './routes';
-import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from './testing/fakeHost';
-import { addFakeWindows } from './testing/fakeWindows';
+import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from '../bridge/testing/fakeHost';
+import { addFakeWindows } from '../bridge/testing/fakeWindows';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const passwordKey = secretKey(passwordCredential.service, passwordCredential.account);

@@ -1,5 +1,5 @@
 import Backdrop from '@mui/material/Backdrop';
-import { BusySpinner } from '../app/BusySpinner';
+import { BusySpinner } from '../shared/widgets/BusySpinner';
 
 /** Dims the whole window and blocks the pages while open; dialogs stay above it. */
 export function BusyOverlay({ open }: { open: boolean }) {

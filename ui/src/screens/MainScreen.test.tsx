@@ -2,12 +2,12 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { emitEvent } from '../app/host';
-import { createQueryClient } from '../app/queryClient';
-import { type FakeHost, installFakeHost } from '../app/testing/fakeHost';
-import { addFakeWindows } from '../app/testing/fakeWindows';
+import { emitEvent } from '../bridge/host';
+import { createQueryClient } from '../shared/queryClient';
+import { type FakeHost, installFakeHost } from '../bridge/testing/fakeHost';
+import { addFakeWindows } from '../bridge/testing/fakeWindows';
 import { useContentsStore } from '../workspace/contentsModel';
-import { hostTransport } from '../workspace/hostTransport';
+import { hostTransport } from '../bridge/hostTransport';
 import { useSettingsStore } from '../workspace/settingsStore';
 import {
   contentsResponder,
@@ -15,11 +15,11 @@ import {
   type FakeTree,
   fakeTransport,
   jsonResponse,
-} from '../workspace/testing/fakeTransport';
-import { setTransport } from '../workspace/transport';
-import { MainFrame } from './MainFrame';
-import { ModelPage } from './ModelPage';
-import { usePanelOpenState } from './panelOpenState';
+} from '../bridge/testing/fakeTransport';
+import { setTransport } from '../bridge/transport';
+import { MainFrame } from './frame/MainFrame';
+import { ModelPage } from './modelDetail/ModelPage';
+import { usePanelOpenState } from './frame/panelOpenState';
 
 const marker = '{"isProjectFolder": true}';
 const deleteText =

@@ -1,5 +1,5 @@
 import Box from '@mui/material/Box';
-import { BusySpinner } from '../app/BusySpinner';
+import { BusySpinner } from '../shared/widgets/BusySpinner';
 
 /** Dims its positioned parent and takes every pointer event while `open`. */
 export function BusyLayer({ open }: { open: boolean }) {

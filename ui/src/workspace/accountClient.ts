@@ -1,9 +1,9 @@
 // The one request the app sends to the toolkit's account service. It goes through the host like
 // every other call, so the service need not allow the app's page origin.
 
-import { getDeploymentSettings, addressBelow } from './deploymentSettings';
-import { answerMessage, currentTransport, type TransportRequest } from './transport';
-import { reasonOf } from '../app/errors';
+import { getDeploymentSettings, addressBelow } from '../shared/deploymentSettings';
+import { answerMessage, currentTransport, type TransportRequest } from '../bridge/transport';
+import { reasonOf } from '../bridge/errors';
 
 export const LOGIN_PATH = 'api/v3/auth/login';
 

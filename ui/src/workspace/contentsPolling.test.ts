@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createQueryClient } from '../app/queryClient';
-import { type FakeHost, fakeConfigDir, installFakeHost } from '../app/testing/fakeHost';
+import { createQueryClient } from '../shared/queryClient';
+import { type FakeHost, fakeConfigDir, installFakeHost } from '../bridge/testing/fakeHost';
 import { useContentsStore } from './contentsModel';
 import {
   applyProjectCheck,
@@ -13,16 +13,16 @@ import {
   refreshAllContents,
   selectModelAfterNextUpdate,
 } from './contentsPolling';
-import { hostTransport } from './hostTransport';
+import { hostTransport } from '../bridge/hostTransport';
 import { useSettingsStore } from './settingsStore';
 import {
   contentsResponder,
   type FakeTree,
   fakeTransport,
   jsonResponse,
-} from './testing/fakeTransport';
+} from '../bridge/testing/fakeTransport';
 import { dir, jsonFile } from './testing/projectTree';
-import { setTransport } from './transport';
+import { setTransport } from '../bridge/transport';
 
 const serverUrl = 'http://gpu.example:8888';
 const settingsFile = `${fakeConfigDir}/setting.json`;

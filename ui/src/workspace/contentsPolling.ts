@@ -2,11 +2,11 @@
 // fetches it again: on a timer while it has the focus, and whenever something asks for a refresh.
 
 import type { QueryClient } from '@tanstack/react-query';
-import type { ChangeSelectedModel } from '../app/windowEvents';
+import type { ChangeSelectedModel } from '../shared/windowEvents';
 import { useContentsStore } from './contentsModel';
 import { getContents } from './jupyterClient';
 import { type Settings, useSettingsStore } from './settingsStore';
-import { METADATA_FILE, type TaskType } from './vocabulary';
+import { METADATA_FILE, type TaskType } from '../shared/vocabulary';
 
 export const POLL_INTERVAL_MS = 30_000;
 

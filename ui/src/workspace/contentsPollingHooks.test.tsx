@@ -1,10 +1,10 @@
 import { notifyManager, QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { act, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { emitEvent } from '../app/host';
-import { createQueryClient } from '../app/queryClient';
-import { type FakeHost, installFakeHost } from '../app/testing/fakeHost';
-import { addFakeWindows, type FakeWindows } from '../app/testing/fakeWindows';
+import { emitEvent } from '../bridge/host';
+import { createQueryClient } from '../shared/queryClient';
+import { type FakeHost, installFakeHost } from '../bridge/testing/fakeHost';
+import { addFakeWindows, type FakeWindows } from '../bridge/testing/fakeWindows';
 import { useContentsStore } from './contentsModel';
 import {
   type ProjectContentsFlags,
@@ -15,17 +15,17 @@ import {
   useProjectList,
 } from './contentsPollingHooks';
 import { refreshAllContents } from './contentsPolling';
-import { hostTransport } from './hostTransport';
+import { hostTransport } from '../bridge/hostTransport';
 import { type Settings, useSettingsStore } from './settingsStore';
 import {
   contentsResponder,
   type FakeTransport,
   type FakeTree,
   fakeTransport,
-} from './testing/fakeTransport';
-import type { TransportResponse } from './transport';
-import { setTransport } from './transport';
-import type { TaskType } from './vocabulary';
+} from '../bridge/testing/fakeTransport';
+import type { TransportResponse } from '../bridge/transport';
+import { setTransport } from '../bridge/transport';
+import type { TaskType } from '../shared/vocabulary';
 
 const server = { jupyterIp: 'http://gpu.example', jupyterPort: '8888' };
 const marker = '{"isProjectFolder": true}';

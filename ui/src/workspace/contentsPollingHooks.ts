@@ -3,12 +3,12 @@
 
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect } from 'react';
-import { host, useHostEvent } from '../app/host';
+import { host, useHostEvent } from '../bridge/host';
 import {
   CHANGE_SELECTED_MODEL,
   readChangeSelectedModel,
   REFRESH_CONTENTS,
-} from '../app/windowEvents';
+} from '../shared/windowEvents';
 import { useContentsStore } from './contentsModel';
 import {
   applyProjectCheck,
@@ -23,8 +23,8 @@ import {
 } from './contentsPolling';
 import { getProjectTree } from './jupyterClient';
 import { useSettingsStore } from './settingsStore';
-import type { TaskType } from './vocabulary';
-import { logFailure } from '../app/errors';
+import type { TaskType } from '../shared/vocabulary';
+import { logFailure } from '../bridge/errors';
 
 export interface ProjectContentsFlags {
   /** A fetch is in flight, the first or a repeated one. */

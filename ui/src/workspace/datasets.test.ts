@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getDatasetData } from './datasets';
-import { hostTransport } from './hostTransport';
+import { hostTransport } from '../bridge/hostTransport';
 import { useSettingsStore } from './settingsStore';
 import {
   contentsResponder,
   type FakeTree,
   fakeTransport,
   jsonResponse,
-} from './testing/fakeTransport';
-import { setTransport } from './transport';
+} from '../bridge/testing/fakeTransport';
+import { setTransport } from '../bridge/transport';
 
 const complete = { 'id_mapping.json': '{}', labels: {}, images: {} };
 

@@ -5,7 +5,7 @@ import type { ContentsEntry } from './contentsEntry';
 import { hasServer } from './contentsPolling';
 import { getContents } from './jupyterClient';
 import { useSettingsStore } from './settingsStore';
-import { visionTaskLabels } from './vocabulary';
+import { visionTaskLabels } from '../shared/vocabulary';
 
 export const DATASETS_FOLDER = 'datasets';
 

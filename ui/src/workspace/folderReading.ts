@@ -7,7 +7,7 @@ import {
   toBenchmarkRecords,
   toResultRecord,
 } from './resultRecords';
-import { BENCHMARK_FILE, METADATA_FILE } from './vocabulary';
+import { BENCHMARK_FILE, METADATA_FILE } from '../shared/vocabulary';
 
 /** The `content` of an entry: a folder's children, a file's text, or nothing. */
 export type Children = ContentsEntry[] | string | null | undefined;

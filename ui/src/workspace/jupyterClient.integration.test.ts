@@ -13,12 +13,12 @@ import {
   listTerminals,
   putContents,
 } from './jupyterClient';
-import { hostTransport } from './hostTransport';
-import { nodeTransport } from './nodeTransport';
+import { hostTransport } from '../bridge/hostTransport';
+import { nodeTransport } from '../bridge/nodeTransport';
 import { selectModel } from './selection';
 import { getTerminalBase, setTerminalBase } from './terminalBase';
 import { getTerminal, refreshTerminals, selectIdleTerminals, stdinFrame } from './terminalChannel';
-import { setTransport } from './transport';
+import { setTransport } from '../bridge/transport';
 
 const serverUrl = process.env.HALYARD_JUPYTER_URL?.replace(/\/+$/, '') ?? '';
 const scratch = `halyard it ${process.pid}-${Date.now()}`;

@@ -18,9 +18,9 @@ import {
   type FakeTree,
   jsonResponse,
   type Responder,
-} from './testing/fakeTransport';
-import { hostTransport } from './hostTransport';
-import { setTransport, type TransportRequest } from './transport';
+} from '../bridge/testing/fakeTransport';
+import { hostTransport } from '../bridge/hostTransport';
+import { setTransport, type TransportRequest } from '../bridge/transport';
 
 const server = 'http://gpu.local:8888';
 const nowSeconds = 1_700_000_123;

@@ -3,8 +3,8 @@
 import { type ContentsEntry, isContentsEntry } from './contentsEntry';
 import { JupyterError } from './jupyterError';
 import { getTerminalBase } from './terminalBase';
-import { answerMessage, currentTransport } from './transport';
-import { reasonOf } from '../app/errors';
+import { answerMessage, currentTransport } from '../bridge/transport';
+import { reasonOf } from '../bridge/errors';
 
 export type { ContentsEntry } from './contentsEntry';
 export { JupyterError } from './jupyterError';

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createQueryClient } from '../app/queryClient';
-import { type FakeHost, fakeConfigDir, installFakeHost } from '../app/testing/fakeHost';
+import { createQueryClient } from '../shared/queryClient';
+import { type FakeHost, fakeConfigDir, installFakeHost } from '../bridge/testing/fakeHost';
 import { useContentsStore } from './contentsModel';
 import { logoutFromSettingsMenu, logoutFromTray } from './logout';
 import { useSettingsStore } from './settingsStore';

@@ -2,12 +2,12 @@
 // end up on the login page with the tray told, whatever the settings file or keyring says.
 
 import type { QueryClient } from '@tanstack/react-query';
-import { emitEvent } from '../app/host';
-import { TRANSFER_LOGIN_INFO } from '../app/windowEvents';
+import { emitEvent } from '../bridge/host';
+import { TRANSFER_LOGIN_INFO } from '../shared/windowEvents';
 import { useContentsStore } from './contentsModel';
 import { refreshAllContents } from './contentsPolling';
 import { useSettingsStore } from './settingsStore';
-import { logFailure } from '../app/errors';
+import { logFailure } from '../bridge/errors';
 
 export type GoTo = (path: string) => void | Promise<void>;
 

@@ -10,7 +10,7 @@ import {
   readResultRecord,
   sortNewestFirst,
 } from './folderReading';
-import { BENCHMARK_FILE, CONVERTED } from './vocabulary';
+import { BENCHMARK_FILE, CONVERTED } from '../shared/vocabulary';
 
 export interface ConversionSummary {
   convertStatus: string | null;

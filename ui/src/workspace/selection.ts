@@ -17,7 +17,7 @@ import type {
   ResultRecord,
   TrainingResult,
 } from './resultRecords';
-import { CONVERTED } from './vocabulary';
+import { CONVERTED } from '../shared/vocabulary';
 
 /** The folder a record was read from; these win over fields of the same name in the record. */
 export interface FolderFields {

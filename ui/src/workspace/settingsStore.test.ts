@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from '../app/testing/fakeHost';
+import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from '../bridge/testing/fakeHost';
 import { createSettingsStore, passwordCredential } from './settingsStore';
 import { getTerminalBase, setTerminalBase } from './terminalBase';
 

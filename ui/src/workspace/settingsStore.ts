@@ -1,7 +1,7 @@
 import { create } from 'zustand';
-import { reasonOf } from '../app/errors';
-import { host } from '../app/host';
-import type { Json } from '../app/hostApi';
+import { reasonOf } from '../bridge/errors';
+import { host } from '../bridge/host';
+import type { Json } from '../bridge/hostApi';
 import { setTerminalBase } from './terminalBase';
 
 /** The persisted settings; the key names are the member names in "setting.json". */

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { hostTransport } from './hostTransport';
+import { hostTransport } from '../bridge/hostTransport';
 import type { TerminalRecord } from './jupyterClient';
 import { setTerminalBase } from './terminalBase';
 import {
@@ -11,8 +11,8 @@ import {
   type TerminalSocket,
   terminalSocketUrl,
 } from './terminalChannel';
-import { fakeTransport, jsonResponse } from './testing/fakeTransport';
-import { setTransport } from './transport';
+import { fakeTransport, jsonResponse } from '../bridge/testing/fakeTransport';
+import { setTransport } from '../bridge/transport';
 
 const day = 86_400_000;
 const now = Date.parse('2024-06-02T12:00:00.000Z');

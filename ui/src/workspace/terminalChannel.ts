@@ -9,7 +9,7 @@ import {
 } from './jupyterClient';
 import { isRecord } from './contentsEntry';
 import { getTerminalBase } from './terminalBase';
-import { currentTransport } from './transport';
+import { currentTransport } from '../bridge/transport';
 
 export const TERMINAL_IDLE_LIMIT_MS = 86_400_000;
 const WEBSOCKET_PATH = '/terminals/websocket';

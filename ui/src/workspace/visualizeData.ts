@@ -10,7 +10,7 @@ import {
   type FolderRecord,
   type SelectedModelInfo,
 } from './selection';
-import { COMPRESSION_METHODS } from './vocabulary';
+import { COMPRESSION_METHODS } from '../shared/vocabulary';
 
 export interface SeriesPoint {
   /** The epoch key. */

@@ -3,8 +3,8 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { render } from '@testing-library/react';
 import type { ComponentType } from 'react';
 import { vi } from 'vitest';
-import { createQueryClient } from '../../app/queryClient';
-import { theme } from '../../app/theme';
+import { createQueryClient } from '../../shared/queryClient';
+import { theme } from '../../shared/widgets/theme';
 
 /** Renders a dialog open, with the app's theme and a fresh query client; returns its close spy. */
 export function showDialog(Dialog: ComponentType<{ open: boolean; onClose: () => void }>) {

@@ -1,0 +1,80 @@
+import Box from '@mui/material/Box';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { Outlet, useLocation } from 'react-router';
+import { invokeCommand } from '../../bridge/host';
+import { palette } from '../../shared/widgets/palette';
+import { hasServer } from '../../workspace/contentsPolling';
+import { useFocusPolling, useProjectContents } from '../../workspace/contentsPollingHooks';
+import { NewProjectDialog } from '../../workspace/setup/NewProjectDialog';
+import { ServerHostDialog } from '../../workspace/setup/ServerHostDialog';
+import { useSettingsStore } from '../../workspace/settingsStore';
+import { useLogout } from '../../workspace/useLogout';
+import { BusyOverlay } from '../BusyOverlay';
+import type { MainFrameContext } from './mainFrameContext';
+import { ModelTree } from '../modelTree/ModelTree';
+import { NavigationRail } from './NavigationRail';
+import { useEventHub } from './useEventHub';
+import { logFailure } from '../../bridge/errors';
+
+/** Asks for the server whenever the list page is shown, or the settings change, without one. */
+function useServerHostPrompt(pathname: string, open: () => void): void {
+  const config = useSettingsStore((state) => state.config);
+  const initialized = useSettingsStore((state) => state.initialized);
+  useEffect(() => {
+    if (pathname.includes('/main/list') && initialized && !hasServer(config)) open();
+  }, [pathname, config, initialized, open]);
+}
+
+/** The main window's frame for every "/main" page: rail, model tree and the page itself. */
+export function MainFrame() {
+  const { pathname } = useLocation();
+  const [isServerHostOpen, setIsServerHostOpen] = useState(false);
+  const [isNewProjectOpen, setIsNewProjectOpen] = useState(false);
+  const { logoutFromSettingsMenu, logoutFromTray } = useLogout();
+
+  useEffect(() => {
+    invokeCommand('change_main_window_size', { width: 1200, height: 800 }).catch(
+      logFailure('Resizing the main window failed'),
+    );
+  }, []);
+  useFocusPolling();
+  useEventHub(() => {
+    logoutFromTray().catch(logFailure('Signing out from the tray failed'));
+  });
+  const { isContentsLoading } = useProjectContents();
+
+  const openServerHost = useCallback(() => setIsServerHostOpen(true), []);
+  useServerHostPrompt(pathname, openServerHost);
+  const frameContext: MainFrameContext = useMemo(
+    () => ({ openNewProject: () => setIsNewProjectOpen(true) }),
+    [],
+  );
+
+  const showsTree = pathname !== '/main/guide';
+  return (
+    <Box
+      sx={{
+        display: 'flex',
+        width: '100vw',
+        height: '100vh',
+        userSelect: 'none',
+        backgroundColor: palette.black[500],
+      }}
+    >
+      <NavigationRail
+        onNewProject={() => setIsNewProjectOpen(true)}
+        onServerHost={openServerHost}
+        onLogout={() => {
+          logoutFromSettingsMenu().catch(logFailure('Signing out failed'));
+        }}
+      />
+      {showsTree && <ModelTree />}
+      <Box component="main" sx={{ flex: 1, minWidth: 0, height: '100%', overflow: 'auto' }}>
+        <Outlet context={frameContext} />
+      </Box>
+      <BusyOverlay open={isContentsLoading} />
+      <ServerHostDialog open={isServerHostOpen} onClose={() => setIsServerHostOpen(false)} />
+      <NewProjectDialog open={isNewProjectOpen} onClose={() => setIsNewProjectOpen(false)} />
+    </Box>
+  );
+}

@@ -1,0 +1,46 @@
+// The main window's answers to the other windows and to the tray, for as long as the main frame
+// is shown.
+
+import { emitEvent, useHostEvent } from '../../bridge/host';
+import type { Json } from '../../bridge/hostApi';
+import {
+  LOGOUT_FROM_TRAY,
+  syncDataEvent,
+  VISUAL_DATA_TRANSFER,
+  VISUAL_SYNC_DATA,
+} from '../../shared/windowEvents';
+import { getVisualizeData } from '../../workspace/contentsModel';
+import { useContentsEvents } from '../../workspace/contentsPollingHooks';
+import type { TaskType } from '../../shared/vocabulary';
+import { usePanelOpenState } from './panelOpenState';
+import { sendTaskPreset } from './taskPresetSender';
+import { logFailure } from '../../bridge/errors';
+
+function useTaskSync(task: TaskType): void {
+  useHostEvent(syncDataEvent(task), () => {
+    sendTaskPreset(task).catch(logFailure(`Answering the ${task} window failed`));
+  });
+}
+
+/** Opens the finished task's result section with the Train History folded. */
+function openResult(task: TaskType | null): void {
+  const { setIsModelInfoOpen, setExperimentOpenInfo } = usePanelOpenState.getState();
+  setIsModelInfoOpen(false);
+  setExperimentOpenInfo(task);
+}
+
+export function useEventHub(onLogoutFromTray: () => void): void {
+  useTaskSync('train');
+  useTaskSync('retrain');
+  useTaskSync('compress');
+  useTaskSync('convert');
+  useTaskSync('benchmark');
+  useHostEvent(VISUAL_SYNC_DATA, () => {
+    // Plain records of numbers and texts, built for this event.
+    emitEvent(VISUAL_DATA_TRANSFER, getVisualizeData() as unknown as Json).catch(
+      logFailure('Answering the visualization window failed'),
+    );
+  });
+  useContentsEvents(openResult);
+  useHostEvent(LOGOUT_FROM_TRAY, onLogoutFromTray);
+}

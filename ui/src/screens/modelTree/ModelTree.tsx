@@ -1,0 +1,156 @@
+import Box from '@mui/material/Box';
+import { SimpleTreeView } from '@mui/x-tree-view/SimpleTreeView';
+import { TreeItem } from '@mui/x-tree-view/TreeItem';
+import { type MouseEvent, useMemo, useState } from 'react';
+import { palette, withOpacity } from '../../shared/widgets/palette';
+import type { ContentsEntry } from '../../workspace/contentsEntry';
+import { useContentsStore } from '../../workspace/contentsModel';
+import { useRefreshAllContents } from '../../workspace/contentsPollingHooks';
+import { useSettingsStore } from '../../workspace/settingsStore';
+import { ConfirmDialog } from '../../shared/widgets/ConfirmDialog';
+import { CollapseIcon, ExpandIcon } from '../../shared/widgets/icons';
+import { ModelContextMenu, type MenuTarget } from './ModelContextMenu';
+import { ModelItemLabel } from './ModelItemLabel';
+import { ModelTreeHeader } from './ModelTreeHeader';
+import { buildModelTree } from './modelTreeData';
+import { usePanelOpenState } from '../frame/panelOpenState';
+import { SelectProjectDialog } from './SelectProjectDialog';
+import { useAutomaticSelection } from './useAutomaticSelection';
+import { useModelDeletion } from './useModelDeletion';
+import { logFailure } from '../../bridge/errors';
+
+export const TREE_WIDTH = 240;
+
+const tint = withOpacity(palette.primary.default, 20);
+
+/** Groups the user folded, remembered only for the listing they were folded in. */
+interface Collapsed {
+  contents: ContentsEntry[] | null;
+  projectPath: string;
+  paths: string[];
+}
+
+/** The column beside the rail: the project's model folders by kind, and the project switch. */
+export function ModelTree() {
+  const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
+  const contents = useContentsStore((state) => state.contents);
+  const selectedPath = useContentsStore(
+    (state) => state.selectedModelInfo.modelInfo?.paths.display_path,
+  );
+  const refresh = useRefreshAllContents();
+  const groups = useMemo(() => buildModelTree(contents), [contents]);
+  const [collapsed, setCollapsed] = useState<Collapsed>({ contents, projectPath, paths: [] });
+  const [isSelectProjectOpen, setIsSelectProjectOpen] = useState(false);
+  const [menuTarget, setMenuTarget] = useState<MenuTarget | null>(null);
+  const deletion = useModelDeletion();
+  useAutomaticSelection(contents);
+
+  // Every group opens again whenever the project or its listing changes.
+  const stillCollapsed =
+    collapsed.contents === contents && collapsed.projectPath === projectPath ? collapsed.paths : [];
+  const expandedItems = groups
+    .map((group) => group.path)
+    .filter((path) => !stillCollapsed.includes(path));
+  const groupPaths = new Set(groups.map((group) => group.path));
+
+  const onExpandedItemsChange = (_event: unknown, itemIds: string[]) => {
+    setCollapsed({
+      contents,
+      projectPath,
+      paths: [...groupPaths].filter((path) => !itemIds.includes(path)),
+    });
+  };
+
+  const onItemClick = (_event: MouseEvent, itemId: string) => {
+    if (itemId === selectedPath || groupPaths.has(itemId)) return;
+    useContentsStore.getState().setSelectedModelInfo(itemId);
+    usePanelOpenState.getState().resetOpenState();
+  };
+
+  const openMenu = (event: MouseEvent, path: string) => {
+    event.preventDefault();
+    event.stopPropagation();
+    setMenuTarget({ path, x: event.clientX, y: event.clientY });
+  };
+
+  const refreshNow = () => {
+    refresh().catch(logFailure('Refreshing the contents failed'));
+  };
+
+  return (
+    <Box
+      component="aside"
+      className="custom-scrollbar"
+      data-testid="model-tree"
+      sx={{
+        width: TREE_WIDTH,
+        flexShrink: 0,
+        height: '100%',
+        overflowX: 'hidden',
+        overflowY: 'auto',
+        backgroundColor: palette.black[700],
+      }}
+    >
+      <ModelTreeHeader
+        projectPath={projectPath}
+        onSelectProject={() => setIsSelectProjectOpen(true)}
+        onRefresh={refreshNow}
+      />
+      {projectPath !== '' && groups.length > 0 && (
+        <SimpleTreeView
+          aria-label="Models"
+          expandedItems={expandedItems}
+          onExpandedItemsChange={onExpandedItemsChange}
+          selectedItems={selectedPath ?? null}
+          onItemClick={onItemClick}
+          slots={{ expandIcon: CollapseIcon, collapseIcon: ExpandIcon }}
+          sx={{ px: 1, pb: 2 }}
+        >
+          {groups.map((group) => (
+            <TreeItem
+              key={group.path}
+              itemId={group.path}
+              disableSelection
+              label={group.name}
+              slotProps={{ label: { style: { fontSize: 16, color: palette.gray[700] } } }}
+            >
+              {group.children.map((node) => (
+                <TreeItem
+                  key={node.path}
+                  itemId={node.path}
+                  label={<ModelItemLabel node={node} />}
+                  onContextMenu={(event) => openMenu(event, node.path)}
+                  sx={
+                    menuTarget?.path === node.path
+                      ? { '& > .MuiTreeItem-content': { backgroundColor: tint } }
+                      : undefined
+                  }
+                />
+              ))}
+            </TreeItem>
+          ))}
+        </SimpleTreeView>
+      )}
+      <ModelContextMenu
+        target={menuTarget}
+        onClose={() => setMenuTarget(null)}
+        onDelete={(path) => {
+          setMenuTarget(null);
+          deletion.openConfirm('train', path);
+        }}
+      />
+      <ConfirmDialog
+        open={deletion.isOpen}
+        content={deletion.content}
+        onClose={deletion.closeConfirm}
+        onConfirm={() => {
+          deletion.confirmDelete().catch(logFailure('Deleting the model failed'));
+        }}
+      />
+      <SelectProjectDialog
+        open={isSelectProjectOpen}
+        onClose={() => setIsSelectProjectOpen(false)}
+      />
+    </Box>
+  );
+}

@@ -1,0 +1,78 @@
+// The model tree's picture of a project: one group per model-folder kind, each model folder with
+// its status and the state of its latest conversion and benchmark.
+
+import type { ContentsEntry } from '../../workspace/contentsEntry';
+import { childrenOf, sortNewestFirst } from '../../workspace/folderReading';
+import { modelFolderSummary } from '../../workspace/modelSummary';
+import {
+  COMPRESSED_MODELS,
+  MODEL_FOLDER_KINDS,
+  TRAINED_MODELS,
+  TRAINER_MODELS,
+} from '../../shared/vocabulary';
+
+export interface ModelNode {
+  /** The display path: project, kind folder and model folder. */
+  path: string;
+  name: string;
+  type: 'model';
+  status?: string;
+  convertStatus: string | null;
+  benchmarkStatus: string | null;
+  created?: string | null;
+}
+
+export interface GroupNode {
+  path: string;
+  name: string;
+  type: 'directory';
+  children: ModelNode[];
+}
+
+// Kinds without a key are rarer, older layouts; they come first, in the server's order.
+const groupOrder: Partial<Record<string, number>> = {
+  [TRAINED_MODELS]: 0,
+  [COMPRESSED_MODELS]: 1,
+};
+
+function orderKey(group: ContentsEntry): number {
+  return groupOrder[group.name] ?? -1;
+}
+
+function modelFolders(group: ContentsEntry): ContentsEntry[] {
+  return (childrenOf(group) ?? []).filter((child) => child.type === 'directory');
+}
+
+function modelNode(folder: ContentsEntry): ModelNode {
+  return { path: folder.path, name: folder.name, type: 'model', ...modelFolderSummary(folder) };
+}
+
+function isGroup(entry: ContentsEntry): boolean {
+  return entry.type === 'directory' && MODEL_FOLDER_KINDS.includes(entry.name);
+}
+
+export function buildModelTree(contents: readonly ContentsEntry[] | null): GroupNode[] {
+  const groups = (contents ?? []).filter(isGroup);
+  // Array sort is stable, so groups of equal key keep the listing order.
+  return [...groups]
+    .sort((a, b) => orderKey(a) - orderKey(b))
+    .map((group) => ({
+      path: group.path,
+      name: group.name,
+      type: 'directory',
+      children: sortNewestFirst(modelFolders(group).map(modelNode)),
+    }));
+}
+
+/**
+ * The model to select when nothing is: the first trained model as the server lists them (not the
+ * newest), else the first model of the second trained-model kind, else none.
+ */
+export function automaticSelection(contents: readonly ContentsEntry[] | null): string | undefined {
+  for (const kind of [TRAINED_MODELS, TRAINER_MODELS]) {
+    const group = contents?.find((entry) => entry.name === kind && entry.type === 'directory');
+    const [first] = group ? modelFolders(group) : [];
+    if (first) return first.path;
+  }
+  return undefined;
+}

@@ -1,0 +1,29 @@
+import { useCallback } from 'react';
+import { useRefreshAllContents } from '../../workspace/contentsPollingHooks';
+import { deleteContents } from '../../workspace/jupyterClient';
+import { useSettingsStore } from '../../workspace/settingsStore';
+import { type DeleteConfirmation, useDeleteConfirmation } from './useDeleteConfirmation';
+import { logFailure } from '../../bridge/errors';
+
+export interface ModelDeletion extends DeleteConfirmation {
+  /** Deletes the target folder, refreshes, and closes; a failed delete leaves all as it was. */
+  confirmDelete: () => Promise<void>;
+}
+
+export function useModelDeletion(): ModelDeletion {
+  const confirmation = useDeleteConfirmation();
+  const refresh = useRefreshAllContents();
+  const { targetPath, closeConfirm } = confirmation;
+  const confirmDelete = useCallback(async () => {
+    const serverUrl = useSettingsStore.getState().getJupyterPath();
+    try {
+      await deleteContents({ serverUrl, path: targetPath });
+    } catch (error) {
+      logFailure(`Could not delete ${targetPath}`)(error);
+      return;
+    }
+    await refresh();
+    closeConfirm();
+  }, [targetPath, closeConfirm, refresh]);
+  return { ...confirmation, confirmDelete };
+}

@@ -1,0 +1,66 @@
+import { describe, expect, it } from 'vitest';
+import { TASK_TYPES } from './vocabulary';
+import type { Json } from '../bridge/hostApi';
+import {
+  dataTransferEvent,
+  readChangeSelectedModel,
+  readVisualizeData,
+  syncDataEvent,
+  windowFocusEvent,
+} from './windowEvents';
+
+describe('task event names', () => {
+  it.each(TASK_TYPES)('are built from the task type %s', (task) => {
+    expect([dataTransferEvent(task), syncDataEvent(task), windowFocusEvent(task)]).toEqual([
+      `data-transfer-${task}`,
+      `sync-data-${task}`,
+      `${task}-window-focus`,
+    ]);
+  });
+
+  it('spell the names the other windows listen for', () => {
+    expect(dataTransferEvent('retrain')).toBe('data-transfer-retrain');
+    expect(syncDataEvent('compress')).toBe('sync-data-compress');
+    expect(windowFocusEvent('benchmark')).toBe('benchmark-window-focus');
+  });
+});
+
+describe('readChangeSelectedModel', () => {
+  const path = 'proj/Compressed models/run1_PR_GM_0.5';
+  it.each<[string, Json | undefined, ReturnType<typeof readChangeSelectedModel>]>([
+    ['a path and a task', { path, task: 'compress' }, { path, task: 'compress' }],
+    ['a null task', { path, task: null }, { path, task: null }],
+    ['no task', { path }, { path, task: null }],
+    ['an unknown task', { path, task: 'deploy' }, undefined],
+    ['no path', { task: 'train' }, undefined],
+    ['an empty path', { path: '', task: 'train' }, undefined],
+    ['a path that is not text', { path: 3, task: 'train' }, undefined],
+    ['a bare text', path, undefined],
+    ['a list', [path, 'train'], undefined],
+    ['no payload', undefined, undefined],
+  ])('reads %s', (_, payload, expected) => {
+    expect(readChangeSelectedModel(payload)).toEqual(expected);
+  });
+});
+
+describe('readVisualizeData', () => {
+  const empty = { trainVisualData: null, compressVisualData: null, benchmarkVisualData: null };
+  const full = {
+    trainVisualData: { lossData: [], metricData: [] },
+    compressVisualData: [
+      { method: 'PR_GM', data: { flopsData: [], sizeData: [], parameterData: [] } },
+    ],
+    benchmarkVisualData: [{ id: 'Jetson Nano', value: '12' }],
+  };
+  it.each<[string, Json | undefined, boolean]>([
+    ['a record with nothing to show', empty, true],
+    ['a record with all three series', full, true],
+    ['a record missing a series', { trainVisualData: null, compressVisualData: null }, false],
+    ['a list where a record belongs', { ...empty, trainVisualData: [] }, false],
+    ['a record where a list belongs', { ...empty, benchmarkVisualData: {} }, false],
+    ['a text', 'charts', false],
+    ['no payload', undefined, false],
+  ])('reads %s (accepted: %s)', (_, payload, accepted) => {
+    expect(readVisualizeData(payload)).toEqual(accepted ? payload : undefined);
+  });
+});

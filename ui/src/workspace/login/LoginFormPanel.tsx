@@ -1,0 +1,107 @@
+import { zodResolver } from '@hookform/resolvers/zod';
+import Box from '@mui/material/Box';
+import Button from '@mui/material/Button';
+import Checkbox from '@mui/material/Checkbox';
+import FormControlLabel from '@mui/material/FormControlLabel';
+import Link from '@mui/material/Link';
+import Stack from '@mui/material/Stack';
+import Typography from '@mui/material/Typography';
+import type { FormEvent } from 'react';
+import { Controller, useForm } from 'react-hook-form';
+import { host } from '../../bridge/host';
+import { FormTextField } from '../../shared/widgets/FormTextField';
+import { getDeploymentSettings, type PortalPage, portalPageAddress } from '../../shared/deploymentSettings';
+import { emptyLoginForm, type LoginForm, loginFormSchema } from './loginForm';
+
+async function openPortalPage(page: PortalPage): Promise<void> {
+  try {
+    const { portalUrl } = await getDeploymentSettings();
+    await host().opener.open(portalPageAddress(portalUrl, page));
+  } catch (error) {
+    console.error(error);
+  }
+}
+
+export interface LoginFormPanelProps {
+  busy: boolean;
+  /** The account service's explanation of the last failed attempt, if it gave one. */
+  message: string | null;
+  onSignIn: (form: LoginForm) => Promise<void>;
+}
+
+/** The right half of the login page: the account form and the links to the account portal. */
+export function LoginFormPanel({ busy, message, onSignIn }: LoginFormPanelProps) {
+  const { control, handleSubmit, formState } = useForm<LoginForm>({
+    resolver: zodResolver(loginFormSchema),
+    mode: 'onChange',
+    defaultValues: emptyLoginForm,
+  });
+  const enabled = formState.isValid && !busy;
+
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    if (enabled) void handleSubmit(onSignIn)();
+  };
+
+  return (
+    <Box component="form" noValidate onSubmit={submit} sx={{ width: '100%', maxWidth: 320 }}>
+      <Typography variant="h4" component="h1" sx={{ fontWeight: 700, mb: 4 }}>
+        Login
+      </Typography>
+      <Stack spacing={2.5}>
+        <FormTextField
+          name="username"
+          control={control}
+          label="Email address"
+          placeholder="Enter your Halyard account"
+          autoComplete="username"
+        />
+        <FormTextField
+          name="password"
+          control={control}
+          type="password"
+          label="Password"
+          autoComplete="current-password"
+        />
+        <Controller
+          name="remember"
+          control={control}
+          render={({ field: { ref, value, onChange, ...field } }) => (
+            <FormControlLabel
+              label="Remember me"
+              control={
+                <Checkbox
+                  {...field}
+                  slotProps={{ input: { ref } }}
+                  checked={value}
+                  onChange={(event) => onChange(event.target.checked)}
+                />
+              }
+            />
+          )}
+        />
+        {message !== null && (
+          <Typography role="alert" variant="body2" sx={{ color: 'error.main' }}>
+            {message}
+          </Typography>
+        )}
+        <Button type="submit" variant="contained" size="large" fullWidth disabled={!enabled}>
+          Login
+        </Button>
+        <Typography variant="body2" sx={{ textAlign: 'center' }}>
+          <Link
+            component="button"
+            type="button"
+            onClick={() => void openPortalPage('resetPassword')}
+          >
+            Reset Password
+          </Link>
+          {' or '}
+          <Link component="button" type="button" onClick={() => void openPortalPage('signUp')}>
+            sign up
+          </Link>
+        </Typography>
+      </Stack>
+    </Box>
+  );
+}

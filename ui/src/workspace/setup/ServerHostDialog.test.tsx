@@ -1,0 +1,111 @@
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeHost, fakeConfigDir, installFakeHost } from '../../bridge/testing/fakeHost';
+import { hostTransport } from '../../bridge/hostTransport';
+import { ServerHostDialog } from './ServerHostDialog';
+import { useSettingsStore } from '../settingsStore';
+import { type FakeTransport, fakeTransport, type Responder } from '../../bridge/testing/fakeTransport';
+import { showDialog } from '../testing/showDialog';
+import { setTransport } from '../../bridge/transport';
+
+const settingsFile = `${fakeConfigDir}/setting.json`;
+const savedServer = { jupyterIp: 'http://old.example', jupyterPort: '8888', projectPath: 'demo' };
+
+let host: FakeHost;
+
+function serve(respond: Responder): FakeTransport {
+  const transport = fakeTransport(respond);
+  setTransport(transport);
+  return transport;
+}
+
+async function typeServer(ip: string, port: string) {
+  const user = userEvent.setup();
+  await user.clear(screen.getByLabelText('IP Address'));
+  await user.type(screen.getByLabelText('IP Address'), ip);
+  await user.clear(screen.getByLabelText('Port'));
+  await user.type(screen.getByLabelText('Port'), port);
+  return user;
+}
+
+beforeEach(async () => {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  host = installFakeHost();
+  host.disk.set(settingsFile, JSON.stringify({ isFirstLogin: false, ...savedServer }));
+  await host.api.store.load(settingsFile);
+  useSettingsStore.setState(useSettingsStore.getInitialState(), true);
+  await useSettingsStore.getState().openSettingsFile();
+  useSettingsStore.setState({ config: { ...savedServer, isFirstLogin: false } });
+});
+
+afterEach(() => {
+  setTransport(hostTransport);
+  vi.restoreAllMocks();
+});
+
+describe('Server Host dialog', () => {
+  it('opens with the saved server', () => {
+    serve(() => Promise.reject(new Error('unused')));
+    showDialog(ServerHostDialog);
+    expect(screen.getByLabelText('IP Address')).toHaveValue('http://old.example');
+    expect(screen.getByLabelText('Port')).toHaveValue('8888');
+  });
+
+  it.each([
+    ['a server that does not answer', () => Promise.reject(new Error('Connection refused'))],
+    ['a status outside 2xx', () => ({ status: 404, headers: {}, body: '' })],
+  ])('after %s offers Try Again, keeps the values and saves nothing', async (_, answer) => {
+    const transport = serve(answer);
+    const onClose = showDialog(ServerHostDialog);
+    const before = host.disk.get(settingsFile);
+
+    const user = await typeServer('http://gpu.example', '9999');
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+
+    const retry = await screen.findByRole('button', { name: 'Try Again' });
+    expect(transport.requests.map((request) => request.url)).toEqual([
+      'http://gpu.example:9999/api/status',
+    ]);
+    expect(screen.getByLabelText('IP Address')).toHaveValue('http://gpu.example');
+    expect(screen.getByLabelText('IP Address')).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.getByLabelText('Port')).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.queryByText('failed to connect')).not.toBeInTheDocument();
+    expect(host.disk.get(settingsFile)).toBe(before);
+    expect(useSettingsStore.getState().config).toMatchObject(savedServer);
+    expect(onClose).not.toHaveBeenCalled();
+
+    await user.type(screen.getByLabelText('Port'), '0');
+    expect(retry).toHaveTextContent('OK');
+  });
+
+  it('refuses an address without a scheme before asking anything', async () => {
+    const transport = serve(() => Promise.reject(new Error('unused')));
+    showDialog(ServerHostDialog);
+    const user = await typeServer('192.168.0.10', '8888');
+    await user.keyboard('{Enter}');
+    expect(screen.getByText('IP address is invalid (http:// or https://)')).toBeInTheDocument();
+    expect(screen.getByLabelText('IP Address')).toHaveFocus();
+    expect(transport.requests).toEqual([]);
+  });
+
+  it('saves a server that answered, without a project, and closes', async () => {
+    serve(() => ({ status: 200, headers: {}, body: '{"started":"now"}' }));
+    const onClose = showDialog(ServerHostDialog);
+    const user = await typeServer('http://gpu.example', '9999');
+    await user.keyboard('{Enter}');
+
+    await waitFor(() => expect(onClose).toHaveBeenCalledOnce(), { timeout: 3000 });
+    expect(host.readFile(settingsFile)).toEqual({
+      isFirstLogin: false,
+      jupyterIp: 'http://gpu.example',
+      jupyterPort: '9999',
+      projectPath: '',
+    });
+    expect(useSettingsStore.getState().config).toMatchObject({
+      jupyterIp: 'http://gpu.example',
+      jupyterPort: '9999',
+      projectPath: '',
+    });
+  });
+});
