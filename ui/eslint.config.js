@@ -4,6 +4,62 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
+// The UI is a stack of layers; a folder imports only from the layers below it (type-only imports
+// too). Feature folders inside screens/ and tasks/ import only their own frame/ among their
+// siblings; features meet in a page or in the routes.
+const layers = ['bridge', 'shared', 'workspace', 'tasks', 'screens', 'app'];
+
+function higherThan(layer) {
+  return layers.slice(layers.indexOf(layer) + 1);
+}
+
+function upwardImport(layer) {
+  const higher = higherThan(layer);
+  return {
+    regex: `^\\.{1,2}/(.*/)?(${higher.join('|')})(/|$)`,
+    message: `${layer}/ is below ${higher.join(', ')}: import only from the layers beneath it.`,
+  };
+}
+
+function siblingImport(depth) {
+  return {
+    regex: `^${'\\.\\./'.repeat(depth)}(?!frame/)[^./][^/]*/`,
+    message: 'A feature folder imports only its own frame/ among its siblings.',
+  };
+}
+
+const restrictImports = (...patterns) => ({ 'no-restricted-imports': ['error', { patterns }] });
+
+function layerBlocks() {
+  const blocks = layers
+    .filter((layer) => layer !== 'app')
+    .map((layer) => ({
+      files: [`src/${layer}/**/*.{ts,tsx}`],
+      rules: restrictImports(upwardImport(layer)),
+    }));
+  for (const layer of ['screens', 'tasks']) {
+    blocks.push(
+      {
+        files: [`src/${layer}/*/*.{ts,tsx}`],
+        rules: restrictImports(upwardImport(layer), siblingImport(1)),
+      },
+      {
+        files: [`src/${layer}/*/*/**/*.{ts,tsx}`],
+        rules: restrictImports(upwardImport(layer), siblingImport(2)),
+      },
+    );
+  }
+  // The data layer does not reach up into its own screens.
+  blocks.push({
+    files: ['src/workspace/*.{ts,tsx}'],
+    rules: restrictImports(upwardImport('workspace'), {
+      regex: '^\\./(login|setup)/',
+      message: 'The data layer does not import the login or set-up screens.',
+    }),
+  });
+  return blocks;
+}
+
 export default defineConfig(
   { ignores: ['dist/', 'coverage/', 'node_modules/'] },
   {
@@ -19,6 +75,7 @@ export default defineConfig(
     plugins: { 'react-hooks': reactHooks },
     rules: reactHooks.configs.recommended.rules,
   },
+  ...layerBlocks(),
   {
     files: ['*.config.ts', 'vite-plugins/**/*.ts'],
     languageOptions: { globals: globals.node },

@@ -6,6 +6,7 @@ import { createQueryClient } from './shared/queryClient';
 import { appRoutes } from './app/routes';
 import { useSettingsStore } from './workspace/settingsStore';
 import { reasonOf } from './bridge/errors';
+import { hostTransport } from './bridge/hostTransport';
 
 async function start(root: HTMLElement): Promise<void> {
   try {
@@ -17,7 +18,11 @@ async function start(root: HTMLElement): Promise<void> {
     return;
   }
   createRoot(root).render(
-    <AppRoot queryClient={createQueryClient()} router={createBrowserRouter(appRoutes)} />,
+    <AppRoot
+      queryClient={createQueryClient()}
+      router={createBrowserRouter(appRoutes)}
+      transport={hostTransport}
+    />,
   );
 }
 

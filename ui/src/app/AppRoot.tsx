@@ -3,18 +3,31 @@ import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
 import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { type DataRouter, RouterProvider } from 'react-router';
 import { NavigationGuard } from './NavigationGuard';
+import type { Transport } from '../bridge/transport';
 import { theme } from '../shared/widgets/theme';
+import { TransportProvider } from '../workspace/connectionContext';
 
-export function AppRoot({ queryClient, router }: { queryClient: QueryClient; router: DataRouter }) {
+export function AppRoot({
+  queryClient,
+  router,
+  transport,
+}: {
+  queryClient: QueryClient;
+  router: DataRouter;
+  /** Carries every call to the servers. */
+  transport: Transport;
+}) {
   return (
     // injectFirst: the toolkit's styles go first in <head>, so the app's own styles win.
     <StyledEngineProvider injectFirst>
       <ThemeProvider theme={theme}>
         <CssBaseline />
         <QueryClientProvider client={queryClient}>
-          <NavigationGuard>
-            <RouterProvider router={router} />
-          </NavigationGuard>
+          <TransportProvider transport={transport}>
+            <NavigationGuard>
+              <RouterProvider router={router} />
+            </NavigationGuard>
+          </TransportProvider>
         </QueryClientProvider>
       </ThemeProvider>
     </StyledEngineProvider>

@@ -2,7 +2,7 @@ import { type ReactNode, useEffect } from 'react';
 import { Navigate } from 'react-router';
 import { useSettingsStore } from '../workspace/settingsStore';
 import { hasAccount } from './account';
-import { BusySurface } from '../shared/widgets/BusyOverlay';
+import { BusyOverlay } from '../shared/widgets/BusyOverlay';
 import { emitEvent } from '../bridge/host';
 import { TRANSFER_LOGIN_INFO } from '../shared/windowEvents';
 
@@ -26,7 +26,7 @@ export function AuthGuard({ children }: { children: ReactNode }) {
     }
   }, [config]);
 
-  if (!initialized) return <BusySurface busy />;
+  if (!initialized) return <BusyOverlay open reach="surface" />;
   if (!signedIn) return <Navigate to="/login" replace />;
   return children;
 }

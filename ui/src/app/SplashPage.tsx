@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { useSettingsStore } from '../workspace/settingsStore';
-import { BusySurface } from '../shared/widgets/BusyOverlay';
+import { BusyOverlay } from '../shared/widgets/BusyOverlay';
 
 /** "/": sends a remembered sign-in to the model page and every other start to the login page. */
 export function SplashPage() {
@@ -35,5 +35,5 @@ export function SplashPage() {
       });
   }, [config, initialized, navigate, resetConfig]);
 
-  return <BusySurface busy={!initialized} testId="splash" />;
+  return <BusyOverlay open={!initialized} reach="surface" testId="splash" />;
 }

@@ -1,12 +1,14 @@
 import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthGuard } from './AuthGuard';
-import { TaskPage, VisualizationPage, WelcomePage } from './placeholderPages';
 import { SplashPage } from './SplashPage';
 import { taskRoute, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
 import { TASK_TYPES } from '../shared/vocabulary';
 import { LoginPage } from '../workspace/login/LoginPage';
-import { MainFrame } from '../screens/frame/MainFrame';
+import { MainScreen } from '../screens/MainScreen';
 import { ModelPage } from '../screens/modelDetail/ModelPage';
+import { VisualizationPage } from '../screens/visualization/VisualizationPage';
+import { WelcomePage } from '../screens/welcome/WelcomePage';
+import { TaskPage } from '../tasks/frame/TaskPage';
 
 // Task windows and the visualization window get their own branches beside "/main", so they
 // never show the main frame with its navigation rail and model tree.
@@ -17,7 +19,7 @@ export const appRoutes: RouteObject[] = [
     path: '/main',
     element: (
       <AuthGuard>
-        <MainFrame />
+        <MainScreen />
       </AuthGuard>
     ),
     children: [

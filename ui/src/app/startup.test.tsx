@@ -3,9 +3,15 @@ import { createMemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { passwordCredential, useSettingsStore } from '../workspace/settingsStore';
 import { AppRoot } from './AppRoot';
+import { hostTransport } from '../bridge/hostTransport';
 import { createQueryClient } from '../shared/queryClient';
 import { appRoutes } from './routes';
-import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from '../bridge/testing/fakeHost';
+import {
+  type FakeHost,
+  fakeConfigDir,
+  installFakeHost,
+  secretKey,
+} from '../bridge/testing/fakeHost';
 import { addFakeWindows } from '../bridge/testing/fakeWindows';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
@@ -21,7 +27,7 @@ function storeAccount(settings: Record<string, unknown>, password?: string): voi
 
 function start(path: string) {
   const router = createMemoryRouter(appRoutes, { initialEntries: [path] });
-  render(<AppRoot queryClient={createQueryClient()} router={router} />);
+  render(<AppRoot queryClient={createQueryClient()} router={router} transport={hostTransport} />);
   return router;
 }
 

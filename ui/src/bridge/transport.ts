@@ -1,15 +1,6 @@
-// Every call to the Jupyter server goes through one small transport so that the page can use the
-// host's native client (no CORS, no allow_origin on the user's server) while Node tests swap in
-// fetch and ws.
-
-import { hostTransport } from './hostTransport';
-
-/** The non-empty `message` text of a parsed JSON answer body; null for anything else. */
-export function answerMessage(body: unknown): string | null {
-  if (typeof body !== 'object' || body === null || !('message' in body)) return null;
-  const { message } = body;
-  return typeof message === 'string' && message !== '' ? message : null;
-}
+// Every call to a server goes through one small transport so that the page can use the host's
+// native client (no CORS, no allow_origin on the user's server) while Node tests swap in fetch and
+// ws. Nothing here holds a current transport: whoever starts the page makes one and hands it on.
 
 export interface TransportRequest {
   method: string;
@@ -49,15 +40,4 @@ export interface Transport {
    * before this returns.
    */
   openSocket: (url: string, handlers: SocketHandlers) => SocketHandle;
-}
-
-let current: Transport = hostTransport;
-
-/** Replaces the transport of every later call; Node tests install the fetch/ws one. */
-export function setTransport(transport: Transport): void {
-  current = transport;
-}
-
-export function currentTransport(): Transport {
-  return current;
 }

@@ -7,7 +7,6 @@ import { createQueryClient } from '../shared/queryClient';
 import { type FakeHost, installFakeHost } from '../bridge/testing/fakeHost';
 import { addFakeWindows } from '../bridge/testing/fakeWindows';
 import { useContentsStore } from '../workspace/contentsModel';
-import { hostTransport } from '../bridge/hostTransport';
 import { useSettingsStore } from '../workspace/settingsStore';
 import {
   contentsResponder,
@@ -16,10 +15,14 @@ import {
   fakeTransport,
   jsonResponse,
 } from '../bridge/testing/fakeTransport';
-import { setTransport } from '../bridge/transport';
-import { MainFrame } from './frame/MainFrame';
+import { switchableTransport } from '../bridge/testing/fakeTransport';
+import { MainScreen } from './MainScreen';
 import { ModelPage } from './modelDetail/ModelPage';
 import { usePanelOpenState } from './frame/panelOpenState';
+
+import { TransportProvider } from '../workspace/connectionContext';
+
+const served = switchableTransport();
 
 const marker = '{"isProjectFolder": true}';
 const deleteText =
@@ -70,7 +73,7 @@ function start() {
     [
       {
         path: '/main',
-        element: <MainFrame />,
+        element: <MainScreen />,
         children: [{ path: '/main/list', element: <ModelPage /> }],
       },
     ],
@@ -78,7 +81,9 @@ function start() {
   );
   render(
     <QueryClientProvider client={queryClient}>
-      <RouterProvider router={router} />
+      <TransportProvider transport={served}>
+        <RouterProvider router={router} />
+      </TransportProvider>
     </QueryClientProvider>,
   );
 }
@@ -108,7 +113,7 @@ beforeEach(async () => {
     }
     return readContents(request);
   });
-  setTransport(transport);
+  served.install(transport);
   queryClient = createQueryClient();
   useContentsStore.setState(useContentsStore.getInitialState(), true);
   usePanelOpenState.setState(usePanelOpenState.getInitialState(), true);
@@ -124,7 +129,6 @@ beforeEach(async () => {
 
 afterEach(() => {
   queryClient.clear();
-  setTransport(hostTransport);
   delete window.__host;
   vi.restoreAllMocks();
 });
@@ -157,7 +161,7 @@ describe('model page', () => {
   it('shows the missing-project state when the server holds no project', async () => {
     root = {};
     transport = fakeTransport(contentsResponder(root));
-    setTransport(transport);
+    served.install(transport);
     start();
     expect(await screen.findByText('The project folder does not exist.')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Select Project' })).toBeInTheDocument();

@@ -4,7 +4,6 @@ import type { Json } from '../bridge/hostApi';
 import {
   dataTransferEvent,
   readChangeSelectedModel,
-  readVisualizeData,
   syncDataEvent,
   windowFocusEvent,
 } from './windowEvents';
@@ -40,27 +39,5 @@ describe('readChangeSelectedModel', () => {
     ['no payload', undefined, undefined],
   ])('reads %s', (_, payload, expected) => {
     expect(readChangeSelectedModel(payload)).toEqual(expected);
-  });
-});
-
-describe('readVisualizeData', () => {
-  const empty = { trainVisualData: null, compressVisualData: null, benchmarkVisualData: null };
-  const full = {
-    trainVisualData: { lossData: [], metricData: [] },
-    compressVisualData: [
-      { method: 'PR_GM', data: { flopsData: [], sizeData: [], parameterData: [] } },
-    ],
-    benchmarkVisualData: [{ id: 'Jetson Nano', value: '12' }],
-  };
-  it.each<[string, Json | undefined, boolean]>([
-    ['a record with nothing to show', empty, true],
-    ['a record with all three series', full, true],
-    ['a record missing a series', { trainVisualData: null, compressVisualData: null }, false],
-    ['a list where a record belongs', { ...empty, trainVisualData: [] }, false],
-    ['a record where a list belongs', { ...empty, benchmarkVisualData: {} }, false],
-    ['a text', 'charts', false],
-    ['no payload', undefined, false],
-  ])('reads %s (accepted: %s)', (_, payload, accepted) => {
-    expect(readVisualizeData(payload)).toEqual(accepted ? payload : undefined);
   });
 });

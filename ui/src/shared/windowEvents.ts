@@ -1,7 +1,6 @@
 // Every event that passes between the windows and the host, with its payload. Windows share no
 // memory, so these names and records are the whole contract between them.
 
-import type { VisualizeData } from '../workspace/visualizeData';
 import { TASK_TYPES, type TaskType } from './vocabulary';
 import type { Json } from '../bridge/hostApi';
 
@@ -37,33 +36,6 @@ export const LOGOUT_FROM_TRAY = 'logout-from-tray';
 
 export type JsonRecord = { [key: string]: Json };
 
-// The task pages own the meaning of every preset field; until they exist the records stay open so
-// that a field added on one side does not break the other.
-export type TrainPreset = JsonRecord & { task?: Json; datasets?: Json };
-export type RetrainPreset = JsonRecord & { task?: Json; selectedCompressedData?: Json };
-export type CompressPreset = JsonRecord & {
-  task?: Json;
-  target_model_path?: Json;
-  inputShape?: Json;
-};
-export type ConvertPreset = JsonRecord & {
-  task?: Json;
-  target_model_path?: Json;
-  inputShape?: Json;
-  availableOptions?: Json;
-  presetData?: Json;
-};
-export type BenchmarkPreset = JsonRecord & { task?: Json; benchmarkOptions?: Json };
-
-/** The payload of `dataTransferEvent(T)`, by task. */
-export interface TaskPresets {
-  train: TrainPreset;
-  retrain: RetrainPreset;
-  compress: CompressPreset;
-  convert: ConvertPreset;
-  benchmark: BenchmarkPreset;
-}
-
 export interface ChangeSelectedModel {
   /** Display path of the model folder: project, kind folder and model folder. */
   path: string;
@@ -74,7 +46,8 @@ export interface ChangeSelectedModel {
 /** Payloads of the events with fixed names; `undefined` means the event carries none. */
 export interface EventPayloads {
   [VISUAL_SYNC_DATA]: undefined;
-  [VISUAL_DATA_TRANSFER]: VisualizeData;
+  /** The visualization record (built by the main window's contents model). */
+  [VISUAL_DATA_TRANSFER]: JsonRecord;
   [REFRESH_CONTENTS]: undefined;
   [CHANGE_SELECTED_MODEL]: ChangeSelectedModel;
   [TRANSFER_LOGIN_INFO]: boolean;
@@ -102,19 +75,4 @@ export function readChangeSelectedModel(
   const task = payload.task ?? null;
   if (task !== null && !isTaskType(task)) return undefined;
   return { path: payload.path, task };
-}
-
-function isNullOr(value: Json | undefined, check: (value: Json) => boolean): boolean {
-  return value === null || (value !== undefined && check(value));
-}
-
-/** Reads a "visual-data-transfer" payload; undefined when it does not have the record's shape. */
-export function readVisualizeData(payload: Json | undefined): VisualizeData | undefined {
-  if (!isJsonRecord(payload)) return undefined;
-  const { trainVisualData, compressVisualData, benchmarkVisualData } = payload;
-  const valid =
-    isNullOr(trainVisualData, (value) => isJsonRecord(value)) &&
-    isNullOr(compressVisualData, Array.isArray) &&
-    isNullOr(benchmarkVisualData, Array.isArray);
-  return valid ? (payload as unknown as VisualizeData) : undefined;
 }

@@ -1,50 +1,83 @@
-// The presets the main window sends to the task windows, built from the model selected at the
-// moment of the request.
+// The presets the main window sends to the task windows: one record per task, built from the
+// model selected at the moment of the request and checked again where it enters the task window.
 
+import type { z } from 'zod';
 import type { Json } from '../bridge/hostApi';
-import type { TaskPresets } from '../shared/windowEvents';
-import { useContentsStore } from '../workspace/contentsModel';
-import { getDatasetData } from '../workspace/datasets';
-import type { ModelInfo } from '../workspace/selection';
 import type { TaskType } from '../shared/vocabulary';
+import type { ServerConnection } from '../workspace/connection';
+import type { ModelInfo } from '../workspace/selection';
+import {
+  type BenchmarkPreset,
+  benchmarkPresetSchema,
+  buildBenchmarkPreset,
+} from './benchmark/preset';
+import { buildCompressPreset, type CompressPreset, compressPresetSchema } from './compress/preset';
+import {
+  buildConvertPreset,
+  type ConvertPreset,
+  type ConvertPresetData,
+  convertPresetSchema,
+} from './convert/preset';
+import { buildRetrainPreset, type RetrainPreset, retrainPresetSchema } from './retrain/preset';
+import { buildTrainPreset, type TrainPreset, trainPresetSchema } from './train/preset';
 
-// The records come from parsed JSON files, so they are JSON already; this only restates the type.
-function asJson(value: unknown): Json {
-  return value === undefined ? null : (value as Json);
+/** The payload of "data-transfer-" + T, by task. */
+export interface TaskPresets {
+  train: TrainPreset;
+  retrain: RetrainPreset;
+  compress: CompressPreset;
+  convert: ConvertPreset;
+  benchmark: BenchmarkPreset;
 }
 
-function firstInputShape(modelInfo: ModelInfo | undefined): Json {
-  return asJson(modelInfo?.model_detail.input_shapes?.[0]);
+export type TaskPreset = TaskPresets[TaskType];
+
+/** What the main window knows when it builds a preset; read by the caller, not here. */
+export interface PresetInputs {
+  /** The model selected now, if any. */
+  modelInfo: ModelInfo | undefined;
+  /** The server; null when none is set. */
+  connection: ServerConnection | null;
+  /** The device stored by the benchmark device dialog for the next conversion. */
+  convertPresetData: ConvertPresetData | null;
+  /** The compression record stored by the compression table's Retrain action. */
+  selectedCompressInfo: RetrainPreset['selectedCompressedData'];
 }
 
-type PresetBuilders = {
-  [T in TaskType]: (modelInfo: ModelInfo | undefined) => Promise<TaskPresets[T]>;
+const presetBuilders: {
+  [T in TaskType]: (inputs: PresetInputs) => TaskPresets[T] | Promise<TaskPresets[T]>;
+} = {
+  train: ({ connection }) => buildTrainPreset(connection),
+  retrain: ({ selectedCompressInfo }) => buildRetrainPreset(selectedCompressInfo),
+  compress: ({ modelInfo }) => buildCompressPreset(modelInfo),
+  convert: ({ modelInfo, convertPresetData }) => buildConvertPreset(modelInfo, convertPresetData),
+  benchmark: () => buildBenchmarkPreset(),
 };
 
-const presetBuilders: PresetBuilders = {
-  train: async () => ({ task: 'train', datasets: asJson(await getDatasetData()) }),
-  retrain: () => Promise.resolve({ task: 'retrain', selectedCompressedData: null }),
-  compress: (modelInfo) =>
-    Promise.resolve({
-      task: 'compress',
-      target_model_path: asJson(modelInfo?.paths.trained_pt_path),
-      inputShape: firstInputShape(modelInfo),
-    }),
-  convert: (modelInfo) =>
-    Promise.resolve({
-      task: 'convert',
-      target_model_path: asJson(
-        modelInfo?.paths.compressed_onnx_path ?? modelInfo?.paths.trained_onnx_path,
-      ),
-      inputShape: firstInputShape(modelInfo),
-      availableOptions: asJson(modelInfo?.available_options),
-      presetData: null,
-    }),
-  benchmark: () => Promise.resolve({ task: 'benchmark' }),
+/** Task `task`'s preset for `inputs`; fails when its data cannot be read. */
+export async function getExampleCodeData<T extends TaskType>(
+  task: T,
+  inputs: PresetInputs,
+): Promise<TaskPresets[T]> {
+  return presetBuilders[task](inputs);
+}
+
+const presetSchemas: { [T in TaskType]: z.ZodType<TaskPresets[T]> } = {
+  train: trainPresetSchema,
+  retrain: retrainPresetSchema,
+  compress: compressPresetSchema,
+  convert: convertPresetSchema,
+  benchmark: benchmarkPresetSchema,
 };
 
-/** Task `task`'s preset for the model selected now; fails when its data cannot be read. */
-export function getExampleCodeData<T extends TaskType>(task: T): Promise<TaskPresets[T]> {
-  const { modelInfo } = useContentsStore.getState().selectedModelInfo;
-  return presetBuilders[task](modelInfo);
+/**
+ * Reads a preset that another window sent for `task`; undefined when it is not one, so that a
+ * malformed event cannot fill a form with garbage.
+ */
+export function readTaskPreset<T extends TaskType>(
+  task: T,
+  payload: Json | undefined,
+): TaskPresets[T] | undefined {
+  const result = presetSchemas[task].safeParse(payload);
+  return result.success ? result.data : undefined;
 }

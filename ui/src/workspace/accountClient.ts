@@ -2,7 +2,8 @@
 // every other call, so the service need not allow the app's page origin.
 
 import { getDeploymentSettings, addressBelow } from '../shared/deploymentSettings';
-import { answerMessage, currentTransport, type TransportRequest } from '../bridge/transport';
+import { answerMessage } from './serverAnswer';
+import type { Transport, TransportRequest } from '../bridge/transport';
 import { reasonOf } from '../bridge/errors';
 
 export const LOGIN_PATH = 'api/v3/auth/login';
@@ -50,9 +51,11 @@ export function serviceMessageOf(body: string): string | null {
 
 /** Succeeds when the service accepts the account; the answer body of a success is not read. */
 export async function requestLogin({
+  transport,
   username,
   password,
 }: {
+  transport: Transport;
   username: string;
   password: string;
 }): Promise<void> {
@@ -60,7 +63,7 @@ export async function requestLogin({
   const request = loginRequest(accountUrl, username, password);
   let response;
   try {
-    response = await currentTransport().request(request);
+    response = await transport.request(request);
   } catch (error) {
     const reason = reasonOf(error);
     throw new LoginFailure(

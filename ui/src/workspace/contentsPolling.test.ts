@@ -13,7 +13,6 @@ import {
   refreshAllContents,
   selectModelAfterNextUpdate,
 } from './contentsPolling';
-import { hostTransport } from '../bridge/hostTransport';
 import { useSettingsStore } from './settingsStore';
 import {
   contentsResponder,
@@ -22,9 +21,20 @@ import {
   jsonResponse,
 } from '../bridge/testing/fakeTransport';
 import { dir, jsonFile } from './testing/projectTree';
-import { setTransport } from '../bridge/transport';
+import type { Transport } from '../bridge/transport';
 
 const serverUrl = 'http://gpu.example:8888';
+
+let transport: Transport;
+
+function setTransport(installed: Transport): void {
+  transport = installed;
+}
+
+/** The test server through the transport set for the test. */
+function server() {
+  return { serverUrl, transport };
+}
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const marker = '{"isProjectFolder": true}';
 
@@ -40,7 +50,6 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
-  setTransport(hostTransport);
   delete window.__host;
   vi.useRealTimers();
   vi.restoreAllMocks();
@@ -75,7 +84,7 @@ describe('fetchProjectList', () => {
     ],
   ])('lists %s', async (_, root, expected) => {
     setTransport(fakeTransport(contentsResponder(root)));
-    expect(await fetchProjectList(serverUrl)).toEqual(expected);
+    expect(await fetchProjectList(server())).toEqual(expected);
   });
 
   it('leaves out a folder whose marker cannot be read and keeps the others', async () => {
@@ -91,12 +100,12 @@ describe('fetchProjectList', () => {
       ),
     );
 
-    expect(await fetchProjectList(serverUrl)).toEqual(['good']);
+    expect(await fetchProjectList(server())).toEqual(['good']);
   });
 
   it('fails when the root folder cannot be listed', async () => {
     setTransport(fakeTransport(() => Promise.reject(new Error('connection refused'))));
-    await expect(fetchProjectList(serverUrl)).rejects.toThrow(/connection refused/);
+    await expect(fetchProjectList(server())).rejects.toThrow(/connection refused/);
   });
 
   it('reads every marker at once', async () => {
@@ -112,7 +121,7 @@ describe('fetchProjectList', () => {
     );
     setTransport(transport);
 
-    const listing = fetchProjectList(serverUrl);
+    const listing = fetchProjectList(server());
     await vi.waitFor(() => {
       expect(waiting).toHaveLength(2);
     });

@@ -4,6 +4,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import type { ChangeSelectedModel } from '../shared/windowEvents';
 import { useContentsStore } from './contentsModel';
+import type { ServerConnection } from './connection';
 import { getContents } from './jupyterClient';
 import { type Settings, useSettingsStore } from './settingsStore';
 import { METADATA_FILE, type TaskType } from '../shared/vocabulary';
@@ -38,12 +39,12 @@ export function hasProject(config: Partial<ServerFields> | null): boolean {
  * The names of the server's root folders that hold a project marker, in listing order; null when
  * the root folder is empty. A folder whose marker cannot be read is simply not a project.
  */
-export async function fetchProjectList(serverUrl: string): Promise<string[] | null> {
-  const root = await getContents({ serverUrl });
+export async function fetchProjectList(connection: ServerConnection): Promise<string[] | null> {
+  const root = await getContents({ connection });
   if (!Array.isArray(root.content) || root.content.length === 0) return null;
   const folders = root.content.filter((child) => child.type === 'directory');
   const markers = await Promise.allSettled(
-    folders.map((folder) => getContents({ serverUrl, path: `${folder.path}/${METADATA_FILE}` })),
+    folders.map((folder) => getContents({ connection, path: `${folder.path}/${METADATA_FILE}` })),
   );
   return markers.flatMap((marker) =>
     marker.status === 'fulfilled' ? [marker.value.path.split('/')[0]] : [],

@@ -15,7 +15,6 @@ import {
   useProjectList,
 } from './contentsPollingHooks';
 import { refreshAllContents } from './contentsPolling';
-import { hostTransport } from '../bridge/hostTransport';
 import { type Settings, useSettingsStore } from './settingsStore';
 import {
   contentsResponder,
@@ -24,8 +23,12 @@ import {
   fakeTransport,
 } from '../bridge/testing/fakeTransport';
 import type { TransportResponse } from '../bridge/transport';
-import { setTransport } from '../bridge/transport';
+import { switchableTransport } from '../bridge/testing/fakeTransport';
 import type { TaskType } from '../shared/vocabulary';
+
+import { TransportProvider } from './connectionContext';
+
+const served = switchableTransport();
 
 const server = { jupyterIp: 'http://gpu.example', jupyterPort: '8888' };
 const marker = '{"isProjectFolder": true}';
@@ -111,7 +114,9 @@ function refresh(withResetConfig = false): Promise<void> {
 function start(withList = false) {
   return render(
     <QueryClientProvider client={queryClient}>
-      <MainWindow withList={withList} />
+      <TransportProvider transport={served}>
+        <MainWindow withList={withList} />
+      </TransportProvider>
     </QueryClientProvider>,
   );
 }
@@ -153,7 +158,7 @@ beforeEach(async () => {
     if (outage !== null) throw new Error(outage);
     return contentsResponder(root)(request);
   });
-  setTransport(transport);
+  served.install(transport);
   queryClient = createQueryClient();
   opened.length = 0;
   useContentsStore.setState(useContentsStore.getInitialState(), true);
@@ -165,7 +170,6 @@ beforeEach(async () => {
 afterEach(() => {
   notifyManager.setScheduler((callback) => setTimeout(callback, 0));
   queryClient.clear();
-  setTransport(hostTransport);
   delete window.__host;
   vi.useRealTimers();
   vi.restoreAllMocks();
@@ -297,7 +301,7 @@ describe('project contents', () => {
     await passTime(0);
     const tree = useContentsStore.getState().contents;
     const respond = contentsResponder(root);
-    setTransport(
+    served.install(
       fakeTransport((request) => {
         if (request.url.includes('run1/metadata.json')) throw new Error('reset by peer');
         return respond(request);

@@ -21,6 +21,7 @@ import {
   refreshAllContents,
   selectModelAfterNextUpdate,
 } from './contentsPolling';
+import { useServerConnection } from './connectionContext';
 import { getProjectTree } from './jupyterClient';
 import { useSettingsStore } from './settingsStore';
 import type { TaskType } from '../shared/vocabulary';
@@ -52,12 +53,12 @@ export function useRefreshAllContents(): (withResetConfig?: boolean) => Promise<
 
 function useProjectContentsQuery(polling: boolean) {
   const config = useSettingsStore((state) => state.config);
-  const serverUrl = useSettingsStore((state) => state.getJupyterPath());
+  const connection = useServerConnection();
   const isInterval = useContentsStore((state) => state.isInterval);
   const projectPath = config?.projectPath ?? '';
   return useQuery({
-    queryKey: projectContentsKey(serverUrl, projectPath),
-    queryFn: () => getProjectTree({ serverUrl, path: projectPath }),
+    queryKey: projectContentsKey(connection.serverUrl, projectPath),
+    queryFn: () => getProjectTree({ connection, path: projectPath }),
     enabled: hasProject(config),
     // Polling belongs to the main window's focus; the page being hidden pauses it as well.
     refetchInterval: polling && isInterval ? POLL_INTERVAL_MS : false,
@@ -105,10 +106,10 @@ export function useProjectContentsFlags(): ProjectContentsFlags {
 
 function useProjectListQuery() {
   const config = useSettingsStore((state) => state.config);
-  const serverUrl = useSettingsStore((state) => state.getJupyterPath());
+  const connection = useServerConnection();
   return useQuery({
-    queryKey: projectListKey(serverUrl),
-    queryFn: () => fetchProjectList(serverUrl),
+    queryKey: projectListKey(connection.serverUrl),
+    queryFn: () => fetchProjectList(connection),
     enabled: hasServer(config),
     refetchOnReconnect: false,
   });

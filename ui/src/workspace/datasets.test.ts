@@ -1,38 +1,34 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getDatasetData } from './datasets';
-import { hostTransport } from '../bridge/hostTransport';
-import { useSettingsStore } from './settingsStore';
 import {
   contentsResponder,
   type FakeTree,
   fakeTransport,
   jsonResponse,
 } from '../bridge/testing/fakeTransport';
-import { setTransport } from '../bridge/transport';
+import type { ServerConnection } from './connection';
 
 const complete = { 'id_mapping.json': '{}', labels: {}, images: {} };
 
+let server: ServerConnection;
+
 function serve(tree: FakeTree, failing: readonly string[] = []) {
   const contents = contentsResponder(tree);
-  setTransport(
-    fakeTransport((request) =>
+  server = {
+    serverUrl: 'http://gpu.example:8888',
+    transport: fakeTransport((request) =>
       failing.some((path) => decodeURIComponent(request.url).includes(`/api/contents/${path}?`))
         ? jsonResponse(500, { message: 'unreadable' })
         : contents(request),
     ),
-  );
+  };
 }
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
-  useSettingsStore.setState({
-    config: { jupyterIp: 'http://gpu.example', jupyterPort: '8888' },
-  });
 });
 
 afterEach(() => {
-  setTransport(hostTransport);
-  useSettingsStore.setState(useSettingsStore.getInitialState(), true);
   vi.restoreAllMocks();
 });
 
@@ -56,7 +52,7 @@ describe('datasets listing', () => {
       ['datasets/Object Detection/broken'],
     );
 
-    const data = await getDatasetData();
+    const data = await getDatasetData(server);
 
     expect(data).toEqual({
       'Sementic Segmentation': ['roads'],
@@ -74,7 +70,7 @@ describe('datasets listing', () => {
     serve({ datasets: { 'Object Detection': { coco: complete }, 'Image Classification': {} } }, [
       'datasets/Object Detection',
     ]);
-    await expect(getDatasetData()).resolves.toEqual({ 'Image Classification': [] });
+    await expect(getDatasetData(server)).resolves.toEqual({ 'Image Classification': [] });
   });
 
   it.each([
@@ -82,19 +78,17 @@ describe('datasets listing', () => {
     ['a datasets file', { datasets: 'not a folder' }],
   ])('is null for %s', async (_, tree: FakeTree) => {
     serve(tree);
-    await expect(getDatasetData()).resolves.toBeNull();
+    await expect(getDatasetData(server)).resolves.toBeNull();
   });
 
-  it('is null without a saved port, without asking the server', async () => {
-    useSettingsStore.setState({ config: { jupyterIp: 'http://gpu.example', jupyterPort: null } });
+  it('is null without a server, without asking anything', async () => {
     const transport = fakeTransport(() => jsonResponse(500, {}));
-    setTransport(transport);
-    await expect(getDatasetData()).resolves.toBeNull();
+    await expect(getDatasetData(null)).resolves.toBeNull();
     expect(transport.requests).toEqual([]);
   });
 
   it('fails when the datasets folder is missing', async () => {
     serve({ other: {} });
-    await expect(getDatasetData()).rejects.toThrow(/404/);
+    await expect(getDatasetData(server)).rejects.toThrow(/404/);
   });
 });

@@ -2,9 +2,8 @@
 // task, and each of those one folder per dataset in the toolkit's layout.
 
 import type { ContentsEntry } from './contentsEntry';
-import { hasServer } from './contentsPolling';
+import type { ServerConnection } from './connection';
 import { getContents } from './jupyterClient';
-import { useSettingsStore } from './settingsStore';
 import { visionTaskLabels } from '../shared/vocabulary';
 
 export const DATASETS_FOLDER = 'datasets';
@@ -19,19 +18,25 @@ function children(entry: ContentsEntry): ContentsEntry[] | null {
   return Array.isArray(entry.content) && entry.content.length > 0 ? entry.content : null;
 }
 
-async function isUsableDataset(serverUrl: string, entry: ContentsEntry): Promise<boolean> {
-  const listing = children(await getContents({ serverUrl, path: entry.path }));
+async function isUsableDataset(
+  connection: ServerConnection,
+  entry: ContentsEntry,
+): Promise<boolean> {
+  const listing = children(await getContents({ connection, path: entry.path }));
   if (listing === null) return false;
   const names = new Set(listing.map((child) => child.name));
   return datasetParts.every((part) => names.has(part));
 }
 
-async function taskDatasets(serverUrl: string, taskFolder: ContentsEntry): Promise<string[]> {
-  const entries = children(await getContents({ serverUrl, path: taskFolder.path }));
+async function taskDatasets(
+  connection: ServerConnection,
+  taskFolder: ContentsEntry,
+): Promise<string[]> {
+  const entries = children(await getContents({ connection, path: taskFolder.path }));
   if (entries === null) return [];
   // One unreadable dataset must not hide the others.
   const usable = await Promise.allSettled(
-    entries.map((entry) => isUsableDataset(serverUrl, entry)),
+    entries.map((entry) => isUsableDataset(connection, entry)),
   );
   return entries.flatMap((entry, index) => {
     const check = usable[index];
@@ -40,14 +45,15 @@ async function taskDatasets(serverUrl: string, taskFolder: ContentsEntry): Promi
 }
 
 /**
- * The datasets listing; null without a server or without anything in "datasets". Fails when
- * "datasets" cannot be read; a task folder that cannot be read is left out of the result.
+ * The datasets listing; null without a server (`connection` null) or without anything in
+ * "datasets". Fails when "datasets" cannot be read; a task folder that cannot be read is left out
+ * of the result.
  */
-export async function getDatasetData(): Promise<DatasetData | null> {
-  const { config, getJupyterPath } = useSettingsStore.getState();
-  if (!hasServer(config)) return null;
-  const serverUrl = getJupyterPath();
-  const folders = children(await getContents({ serverUrl, path: DATASETS_FOLDER }));
+export async function getDatasetData(
+  connection: ServerConnection | null,
+): Promise<DatasetData | null> {
+  if (connection === null) return null;
+  const folders = children(await getContents({ connection, path: DATASETS_FOLDER }));
   if (folders === null) return null;
 
   const labels: readonly string[] = Object.values(visionTaskLabels);
@@ -55,7 +61,7 @@ export async function getDatasetData(): Promise<DatasetData | null> {
     (folder) => folder.type === 'directory' && labels.includes(folder.name),
   );
   const listings = await Promise.allSettled(
-    taskFolders.map((folder) => taskDatasets(serverUrl, folder)),
+    taskFolders.map((folder) => taskDatasets(connection, folder)),
   );
   const result: DatasetData = {};
   taskFolders.forEach((folder, index) => {

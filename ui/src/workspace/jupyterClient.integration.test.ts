@@ -13,25 +13,24 @@ import {
   listTerminals,
   putContents,
 } from './jupyterClient';
-import { hostTransport } from '../bridge/hostTransport';
 import { nodeTransport } from '../bridge/nodeTransport';
 import { selectModel } from './selection';
-import { getTerminalBase, setTerminalBase } from './terminalBase';
 import { getTerminal, refreshTerminals, selectIdleTerminals, stdinFrame } from './terminalChannel';
-import { setTransport } from '../bridge/transport';
+import type { ServerConnection } from './connection';
 
 const serverUrl = process.env.HALYARD_JUPYTER_URL?.replace(/\/+$/, '') ?? '';
+const connection: ServerConnection = { serverUrl, transport: nodeTransport };
 const scratch = `halyard it ${process.pid}-${Date.now()}`;
 const project = `${scratch}/proj`;
 const model = `${project}/Trained models/run 1`;
 
 async function putFolder(path: string): Promise<void> {
-  await putContents({ serverUrl, path, model: { type: 'directory' } });
+  await putContents({ connection, path, model: { type: 'directory' } });
 }
 
 async function putJson(path: string, value: unknown): Promise<void> {
   const content = JSON.stringify(value);
-  await putContents({ serverUrl, path, model: { type: 'file', format: 'text', content } });
+  await putContents({ connection, path, model: { type: 'file', format: 'text', content } });
 }
 
 async function failureOf(action: Promise<unknown>): Promise<JupyterError> {
@@ -44,27 +43,21 @@ async function failureOf(action: Promise<unknown>): Promise<JupyterError> {
 }
 
 describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => {
-  const previousBase = getTerminalBase();
-
   beforeAll(async () => {
-    setTransport(nodeTransport);
-    setTerminalBase(serverUrl);
     await putFolder(scratch);
   });
 
   afterAll(async () => {
-    await deleteContents({ serverUrl, path: scratch });
-    setTransport(hostTransport);
-    setTerminalBase(previousBase);
+    await deleteContents({ connection, path: scratch });
   });
 
   describe('contents', () => {
     it('answers the status call', async () => {
-      await expect(getServerStatus({ url: serverUrl })).resolves.toBeUndefined();
+      await expect(getServerStatus({ connection })).resolves.toBeUndefined();
     });
 
     it('lists the root folder', async () => {
-      const root = await getContents({ serverUrl });
+      const root = await getContents({ connection });
       expect(root.type).toBe('directory');
       expect(root.path).toBe('');
       expect(Array.isArray(root.content) && root.content.map((entry) => entry.name)).toContain(
@@ -77,7 +70,7 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
       await putFolder(folder);
       await putJson(`${folder}/metadata.json`, { isProjectFolder: true });
 
-      const listing = await getContents({ serverUrl, path: folder });
+      const listing = await getContents({ connection, path: folder });
       expect(listing.content).toEqual([
         expect.objectContaining({
           name: 'metadata.json',
@@ -87,16 +80,16 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
           content: null,
         }),
       ]);
-      const file = await getContents({ serverUrl, path: `${folder}/metadata.json` });
+      const file = await getContents({ connection, path: `${folder}/metadata.json` });
       expect(JSON.parse(file.content as string)).toEqual({ isProjectFolder: true });
 
-      await deleteContents({ serverUrl, path: folder });
-      const gone = await failureOf(getContents({ serverUrl, path: folder }));
+      await deleteContents({ connection, path: folder });
+      const gone = await failureOf(getContents({ connection, path: folder }));
       expect(gone.status).toBe(404);
     });
 
     it('reports a missing path with its status and the server answer', async () => {
-      const error = await failureOf(getContents({ serverUrl, path: `${scratch}/no such folder` }));
+      const error = await failureOf(getContents({ connection, path: `${scratch}/no such folder` }));
       expect(error.status).toBe(404);
       expect(error.body).toMatchObject({
         message: expect.stringContaining('no such folder') as unknown,
@@ -104,7 +97,12 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
     });
 
     it('reports an unreachable server without a status', async () => {
-      const error = await failureOf(getContents({ serverUrl: 'http://127.0.0.1:9', path: '' }));
+      const error = await failureOf(
+        getContents({
+          connection: { serverUrl: 'http://127.0.0.1:9', transport: nodeTransport },
+          path: '',
+        }),
+      );
       expect(error.status).toBeUndefined();
     });
   });
@@ -118,7 +116,7 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
       await putFolder(model);
       await putJson(`${model}/metadata.json`, { task_type: 'train', status: 'completed' });
       await putContents({
-        serverUrl,
+        connection,
         path: `${model}/model.onnx`,
         model: { type: 'file', format: 'text', content: 'not read' },
       });
@@ -131,7 +129,7 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
     });
 
     it('reads the whole project, JSON files deep inside included', async () => {
-      const tree = await getProjectTree({ serverUrl, path: project });
+      const tree = await getProjectTree({ connection, path: project });
       expect(tree?.map((entry) => entry.name).sort()).toEqual([
         'Compressed models',
         'Trained models',
@@ -162,32 +160,40 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
       },
       { title: 'a file gives null', path: `${project}/metadata.json`, expected: null },
     ])('$title', async ({ path, expected }) => {
-      expect(await getProjectTree({ serverUrl, path })).toEqual(expected);
+      expect(await getProjectTree({ connection, path })).toEqual(expected);
     });
 
     it('fails as a whole for a missing project', async () => {
-      const error = await failureOf(getProjectTree({ serverUrl, path: `${scratch}/gone` }));
+      const error = await failureOf(getProjectTree({ connection, path: `${scratch}/gone` }));
       expect(error.status).toBe(404);
     });
   });
 
   describe('terminals', () => {
     it('creates, lists and deletes a terminal', async () => {
-      const terminal = await createTerminal();
-      expect((await listTerminals()).map((item) => item.name)).toContain(terminal.name);
+      const terminal = await createTerminal({ connection });
+      expect((await listTerminals({ connection })).map((item) => item.name)).toContain(
+        terminal.name,
+      );
 
       // A fresh terminal is idle only once a day has passed; the clean-up leaves it alone.
-      const listed = (await listTerminals()).filter((item) => item.name === terminal.name);
+      const listed = (await listTerminals({ connection })).filter(
+        (item) => item.name === terminal.name,
+      );
       expect(selectIdleTerminals(listed, Date.now())).toEqual([]);
       expect(selectIdleTerminals(listed, Date.parse(listed[0].last_activity) + 86_400_001)).toEqual(
         listed,
       );
-      await refreshTerminals();
-      expect((await listTerminals()).map((item) => item.name)).toContain(terminal.name);
+      await refreshTerminals(connection);
+      expect((await listTerminals({ connection })).map((item) => item.name)).toContain(
+        terminal.name,
+      );
 
-      await deleteTerminal({ terminal_id: terminal.name });
-      expect((await listTerminals()).map((item) => item.name)).not.toContain(terminal.name);
-      const again = await failureOf(deleteTerminal({ terminal_id: terminal.name }));
+      await deleteTerminal({ connection, terminal_id: terminal.name });
+      expect((await listTerminals({ connection })).map((item) => item.name)).not.toContain(
+        terminal.name,
+      );
+      const again = await failureOf(deleteTerminal({ connection, terminal_id: terminal.name }));
       expect(again.status).toBe(404);
     });
 
@@ -201,7 +207,7 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
       const marker = new Promise<string>((resolve) => {
         resolveMarker = resolve;
       });
-      const { name } = await getTerminal({
+      const { name } = await getTerminal(connection, {
         onopen: (socket) => {
           opened = true;
           void socket.send(stdinFrame(typed));
@@ -218,7 +224,7 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
           expect.stringContaining('HALYARD-MARKER-42 3'),
         ]);
       } finally {
-        await deleteTerminal({ terminal_id: name });
+        await deleteTerminal({ connection, terminal_id: name });
       }
     }, 30_000);
   });

@@ -11,7 +11,6 @@ import {
   listTerminals,
   putContents,
 } from './jupyterClient';
-import { setTerminalBase } from './terminalBase';
 import {
   contentsResponder,
   fakeTransport,
@@ -19,17 +18,24 @@ import {
   jsonResponse,
   type Responder,
 } from '../bridge/testing/fakeTransport';
-import { hostTransport } from '../bridge/hostTransport';
-import { setTransport, type TransportRequest } from '../bridge/transport';
+import type { Transport, TransportRequest } from '../bridge/transport';
+import type { ServerConnection } from './connection';
 
 const server = 'http://gpu.local:8888';
 const nowSeconds = 1_700_000_123;
 const anyEntry = { name: 'x', path: 'x', type: 'directory', content: [] };
 
+let installed: Transport;
+
 function install(respond: Responder) {
   const transport = fakeTransport(respond);
-  setTransport(transport);
+  installed = transport;
   return transport;
+}
+
+/** The server at `serverUrl` through the transport installed when the call starts. */
+function at(serverUrl: string = server): ServerConnection {
+  return { serverUrl, transport: installed };
 }
 
 async function failureOf(action: () => Promise<unknown>): Promise<JupyterError> {
@@ -43,12 +49,10 @@ async function failureOf(action: () => Promise<unknown>): Promise<JupyterError> 
 
 beforeEach(() => {
   vi.spyOn(Date, 'now').mockReturnValue(nowSeconds * 1000 + 999);
-  setTerminalBase('http://127.0.0.1:8888');
 });
 
 afterEach(() => {
   vi.restoreAllMocks();
-  setTransport(hostTransport);
 });
 
 describe('requests', () => {
@@ -61,13 +65,13 @@ describe('requests', () => {
   }[] = [
     {
       title: 'root listing carries only the seconds as its query',
-      call: () => getContents({ serverUrl: server }),
+      call: () => getContents({ connection: at() }),
       answer: anyEntry,
       expected: { method: 'GET', url: `${server}/api/contents?${nowSeconds}` },
     },
     {
       title: 'names go in as listed, spaces percent-encoded by the URL parser',
-      call: () => getContents({ serverUrl: server, path: 'my project/Trained models/run 1' }),
+      call: () => getContents({ connection: at(), path: 'my project/Trained models/run 1' }),
       answer: anyEntry,
       expected: {
         method: 'GET',
@@ -76,7 +80,7 @@ describe('requests', () => {
     },
     {
       title: 'names holding "#", "?" or "%" stay names',
-      call: () => getContents({ serverUrl: server, path: 'p/run#2?a=1%20' }),
+      call: () => getContents({ connection: at(), path: 'p/run#2?a=1%20' }),
       answer: anyEntry,
       expected: {
         method: 'GET',
@@ -86,7 +90,7 @@ describe('requests', () => {
     {
       title: 'new folder',
       call: () =>
-        putContents({ serverUrl: server, path: 'new project', model: { type: 'directory' } }),
+        putContents({ connection: at(), path: 'new project', model: { type: 'directory' } }),
       answer: anyEntry,
       expected: {
         method: 'PUT',
@@ -99,7 +103,7 @@ describe('requests', () => {
       title: 'new text file',
       call: () =>
         putContents({
-          serverUrl: server,
+          connection: at(),
           path: 'p/metadata.json',
           model: { type: 'file', format: 'text', content: '{"isProjectFolder":true}' },
         }),
@@ -113,31 +117,31 @@ describe('requests', () => {
     },
     {
       title: 'delete carries no body and no content type',
-      call: () => deleteContents({ serverUrl: server, path: 'p/Trained models/run1' }),
+      call: () => deleteContents({ connection: at(), path: 'p/Trained models/run1' }),
       answer: undefined,
       expected: { method: 'DELETE', url: `${server}/api/contents/p/Trained%20models/run1` },
     },
     {
-      title: 'status goes to the address given, not to the terminal base',
-      call: () => getServerStatus({ url: 'https://other.host:9999' }),
+      title: 'status goes to the address given',
+      call: () => getServerStatus({ connection: at('https://other.host:9999') }),
       answer: { started: '2024-01-01T00:00:00Z' },
       expected: { method: 'GET', url: 'https://other.host:9999/api/status' },
     },
     {
-      title: 'terminal calls before any settings load go to the loopback default',
-      call: () => listTerminals(),
+      title: "terminal calls go to the connection's server",
+      call: () => listTerminals({ connection: at('http://127.0.0.1:8888') }),
       answer: [],
       expected: { method: 'GET', url: 'http://127.0.0.1:8888/api/terminals' },
     },
     {
       title: 'terminal creation sends no body',
-      call: () => createTerminal(),
+      call: () => createTerminal({ connection: at('http://127.0.0.1:8888') }),
       answer: { name: '3', last_activity: '2024-01-01T00:00:00Z' },
       expected: { method: 'POST', url: 'http://127.0.0.1:8888/api/terminals' },
     },
     {
       title: 'terminal deletion by name',
-      call: () => deleteTerminal({ terminal_id: '3' }),
+      call: () => deleteTerminal({ connection: at('http://127.0.0.1:8888'), terminal_id: '3' }),
       answer: undefined,
       expected: { method: 'DELETE', url: 'http://127.0.0.1:8888/api/terminals/3' },
     },
@@ -149,10 +153,9 @@ describe('requests', () => {
     expect(transport.requests).toEqual([expected]);
   });
 
-  it('reads the terminal base when the call starts', async () => {
+  it("addresses terminals in the normal form of the connection's address", async () => {
     const transport = install(() => jsonResponse(200, []));
-    setTerminalBase('https://gpu.example:443');
-    await listTerminals();
+    await listTerminals({ connection: at('https://gpu.example:443') });
     expect(transport.requests[0].url).toBe('https://gpu.example/api/terminals');
   });
 
@@ -161,8 +164,8 @@ describe('requests', () => {
     install((request) =>
       request.method === 'POST' ? jsonResponse(200, terminal) : jsonResponse(200, [terminal]),
     );
-    expect(await createTerminal()).toEqual(terminal);
-    expect(await listTerminals()).toEqual([terminal]);
+    expect(await createTerminal({ connection: at() })).toEqual(terminal);
+    expect(await listTerminals({ connection: at() })).toEqual([terminal]);
   });
 });
 
@@ -205,7 +208,7 @@ describe('failures', () => {
     },
   ])('$title', async ({ respond, status, body, message }) => {
     install(respond);
-    const error = await failureOf(() => getContents({ serverUrl: server, path: 'x' }));
+    const error = await failureOf(() => getContents({ connection: at(), path: 'x' }));
     expect(error.status).toBe(status);
     expect(error.body).toEqual(body);
     expect(error.message).toMatch(message);
@@ -213,7 +216,7 @@ describe('failures', () => {
 
   it('refuses a server address that is not a URL without sending anything', async () => {
     const transport = install(() => jsonResponse(200, anyEntry));
-    const error = await failureOf(() => getContents({ serverUrl: ':', path: '' }));
+    const error = await failureOf(() => getContents({ connection: at(':'), path: '' }));
     expect(error.status).toBeUndefined();
     expect(error.message).toMatch(/not a valid server address/);
     expect(transport.requests).toEqual([]);
@@ -221,7 +224,9 @@ describe('failures', () => {
 
   it('refuses a terminal list that holds something else than terminals', async () => {
     install(() => jsonResponse(200, [{ name: 1 }]));
-    expect((await failureOf(listTerminals)).message).toMatch(/not a terminal/);
+    expect((await failureOf(() => listTerminals({ connection: at() }))).message).toMatch(
+      /not a terminal/,
+    );
   });
 });
 
@@ -262,7 +267,7 @@ describe('getProjectTree', () => {
 
   it('fills folders with their trees and JSON files with their text, dropping other files', async () => {
     install(contentsResponder(tree));
-    const result = await getProjectTree({ serverUrl: server, path: 'proj' });
+    const result = await getProjectTree({ connection: at(), path: 'proj' });
     const names = (entries: unknown) => (entries as { name: string }[]).map((e) => e.name);
     expect(names(result)).toEqual(['metadata.json', 'Trained models']);
     const [marker, trained] = result ?? [];
@@ -279,7 +284,7 @@ describe('getProjectTree', () => {
     { path: 'proj/Trained models/empty', expected: [] },
   ])('$path gives $expected', async ({ path, expected }) => {
     install(contentsResponder(tree));
-    expect(await getProjectTree({ serverUrl: server, path })).toEqual(expected);
+    expect(await getProjectTree({ connection: at(), path })).toEqual(expected);
   });
 
   it('fails as a whole when one deep read fails', async () => {
@@ -289,15 +294,15 @@ describe('getProjectTree', () => {
         ? jsonResponse(500, { message: 'boom' })
         : answer(request),
     );
-    const error = await failureOf(() => getProjectTree({ serverUrl: server, path: 'proj' }));
+    const error = await failureOf(() => getProjectTree({ connection: at(), path: 'proj' }));
     expect(error.status).toBe(500);
   });
 
   it('fails with 404 for a missing project', async () => {
     install(contentsResponder(tree));
-    expect(
-      (await failureOf(() => getProjectTree({ serverUrl: server, path: 'gone' }))).status,
-    ).toBe(404);
+    expect((await failureOf(() => getProjectTree({ connection: at(), path: 'gone' }))).status).toBe(
+      404,
+    );
   });
 
   it('has every request of a level in flight together', async () => {
@@ -312,7 +317,7 @@ describe('getProjectTree', () => {
           });
         }),
     );
-    const fetching = getProjectTree({ serverUrl: server, path: 'proj/Trained models/run1' });
+    const fetching = getProjectTree({ connection: at(), path: 'proj/Trained models/run1' });
     const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
     await settle();
     held.splice(0).forEach((item) => item.release());

@@ -2,9 +2,10 @@
 
 import { type ContentsEntry, isContentsEntry } from './contentsEntry';
 import { JupyterError } from './jupyterError';
-import { getTerminalBase } from './terminalBase';
-import { answerMessage, currentTransport } from '../bridge/transport';
+import type { ServerConnection } from './connection';
+import { answerMessage } from './serverAnswer';
 import { reasonOf } from '../bridge/errors';
+import type { Transport } from '../bridge/transport';
 
 export type { ContentsEntry } from './contentsEntry';
 export { JupyterError } from './jupyterError';
@@ -47,7 +48,12 @@ function serverMessage(body: unknown): string {
   return message === null ? '' : `: ${message}`;
 }
 
-async function call(method: string, address: string, json?: unknown): Promise<unknown> {
+async function call(
+  transport: Transport,
+  method: string,
+  address: string,
+  json?: unknown,
+): Promise<unknown> {
   const url = buildAddress(address);
   const request =
     json === undefined
@@ -60,7 +66,7 @@ async function call(method: string, address: string, json?: unknown): Promise<un
         };
   let response;
   try {
-    response = await currentTransport().request(request);
+    response = await transport.request(request);
   } catch (error) {
     const reason = reasonOf(error);
     throw new JupyterError(`${method} ${url} got no answer: ${reason}`, { cause: error });
@@ -108,47 +114,58 @@ function contentsAddress(serverUrl: string, path: string): string {
 
 /** Reads a folder (its children) or a file (its text); the query keeps every read off caches. */
 export async function getContents({
-  serverUrl,
+  connection,
   path = '',
 }: {
-  serverUrl: string;
+  connection: ServerConnection;
   path?: string;
 }): Promise<ContentsEntry> {
   const seconds = Math.floor(Date.now() / 1000);
-  const answer = await call('GET', `${contentsAddress(serverUrl, path)}?${seconds}`);
+  const address = `${contentsAddress(connection.serverUrl, path)}?${seconds}`;
+  const answer = await call(connection.transport, 'GET', address);
   return expectEntry(answer, 'Reading', path);
 }
 
 export async function putContents({
-  serverUrl,
+  connection,
   path,
   model,
 }: {
-  serverUrl: string;
+  connection: ServerConnection;
   path: string;
   model: EntryModel;
 }): Promise<ContentsEntry> {
-  const answer = await call('PUT', contentsAddress(serverUrl, path), model);
+  const { serverUrl, transport } = connection;
+  const answer = await call(transport, 'PUT', contentsAddress(serverUrl, path), model);
   return expectEntry(answer, 'Creating', path);
 }
 
 export async function deleteContents({
-  serverUrl,
+  connection,
   path,
 }: {
-  serverUrl: string;
+  connection: ServerConnection;
   path: string;
 }): Promise<void> {
-  await call('DELETE', contentsAddress(serverUrl, path));
+  await call(connection.transport, 'DELETE', contentsAddress(connection.serverUrl, path));
 }
 
-/** Succeeds when a Jupyter server answers at `url`; the Server Host dialog's connection test. */
-export async function getServerStatus({ url }: { url: string }): Promise<void> {
-  await call('GET', `${url}/api/status`);
+/** Succeeds when a Jupyter server answers; the Server Host dialog's connection test. */
+export async function getServerStatus({
+  connection,
+}: {
+  connection: ServerConnection;
+}): Promise<void> {
+  await call(connection.transport, 'GET', `${connection.serverUrl}/api/status`);
 }
 
-export async function listTerminals(): Promise<TerminalRecord[]> {
-  const answer = await call('GET', `${getTerminalBase()}/api/terminals`);
+export async function listTerminals({
+  connection,
+}: {
+  connection: ServerConnection;
+}): Promise<TerminalRecord[]> {
+  const { serverUrl, transport } = connection;
+  const answer = await call(transport, 'GET', `${serverUrl}/api/terminals`);
   if (!Array.isArray(answer)) {
     throw new JupyterError('Listing terminals gave an answer that is not a list.', {
       status: 200,
@@ -158,15 +175,27 @@ export async function listTerminals(): Promise<TerminalRecord[]> {
   return answer.map((item) => expectTerminal(item, 'Listing terminals'));
 }
 
-export async function createTerminal(): Promise<TerminalRecord> {
+export async function createTerminal({
+  connection,
+}: {
+  connection: ServerConnection;
+}): Promise<TerminalRecord> {
+  const { serverUrl, transport } = connection;
   return expectTerminal(
-    await call('POST', `${getTerminalBase()}/api/terminals`),
+    await call(transport, 'POST', `${serverUrl}/api/terminals`),
     'Creating a terminal',
   );
 }
 
-export async function deleteTerminal({ terminal_id }: { terminal_id: string }): Promise<void> {
-  await call('DELETE', `${getTerminalBase()}/api/terminals/${encodePath(terminal_id)}`);
+export async function deleteTerminal({
+  connection,
+  terminal_id,
+}: {
+  connection: ServerConnection;
+  terminal_id: string;
+}): Promise<void> {
+  const { serverUrl, transport } = connection;
+  await call(transport, 'DELETE', `${serverUrl}/api/terminals/${encodePath(terminal_id)}`);
 }
 
 /** Where a plain GET returns the bytes of the file at `path`. */
@@ -175,7 +204,7 @@ export function fileDownloadUrl(serverUrl: string, path: string): string {
 }
 
 async function fillChildren(
-  serverUrl: string,
+  connection: ServerConnection,
   children: ContentsEntry[],
 ): Promise<ContentsEntry[]> {
   const kept = children.filter(
@@ -184,10 +213,10 @@ async function fillChildren(
   return Promise.all(
     kept.map(async (child): Promise<ContentsEntry> => {
       if (child.type === 'directory') {
-        const content = (await getProjectTree({ serverUrl, path: child.path })) ?? [];
+        const content = (await getProjectTree({ connection, path: child.path })) ?? [];
         return { ...child, content };
       }
-      const file = await getContents({ serverUrl, path: child.path });
+      const file = await getContents({ connection, path: child.path });
       return { ...child, content: typeof file.content === 'string' ? file.content : null };
     }),
   );
@@ -199,12 +228,12 @@ async function fillChildren(
  * the first failure fails the whole fetch, so a caller never sees a partial tree.
  */
 export async function getProjectTree({
-  serverUrl,
+  connection,
   path,
 }: {
-  serverUrl: string;
+  connection: ServerConnection;
   path: string;
 }): Promise<ContentsEntry[] | null> {
-  const folder = await getContents({ serverUrl, path });
-  return Array.isArray(folder.content) ? fillChildren(serverUrl, folder.content) : null;
+  const folder = await getContents({ connection, path });
+  return Array.isArray(folder.content) ? fillChildren(connection, folder.content) : null;
 }

@@ -45,7 +45,7 @@ const figuresSchema = z.looseObject({
   number_of_parameters: optional(z.number()),
 });
 
-const inputShapeSchema = z.looseObject({
+export const inputShapeSchema = z.looseObject({
   channel: optional(z.number()),
   dimension: optional(itemsOf(z.number())),
 });
@@ -62,7 +62,7 @@ const deviceOptionSchema = z.looseObject({
   data_types: optional(itemsOf(text)),
 });
 
-const availableOptionSchema = z.looseObject({
+export const availableOptionSchema = z.looseObject({
   framework: optional(text),
   display_framework: optional(text),
   devices: optional(itemsOf(deviceOptionSchema)),

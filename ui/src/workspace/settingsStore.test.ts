@@ -1,12 +1,15 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type FakeHost, fakeConfigDir, installFakeHost, secretKey } from '../bridge/testing/fakeHost';
+import {
+  type FakeHost,
+  fakeConfigDir,
+  installFakeHost,
+  secretKey,
+} from '../bridge/testing/fakeHost';
 import { createSettingsStore, passwordCredential } from './settingsStore';
-import { getTerminalBase, setTerminalBase } from './terminalBase';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const passwordKey = secretKey(passwordCredential.service, passwordCredential.account);
-const defaultTerminalBase = 'http://127.0.0.1:8888';
 
 let host: FakeHost;
 let store: ReturnType<typeof createSettingsStore>;
@@ -26,7 +29,6 @@ async function load(): Promise<Error | null> {
 beforeEach(async () => {
   vi.useFakeTimers();
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
-  setTerminalBase(defaultTerminalBase);
   host = installFakeHost();
   await openStore();
 });
@@ -153,18 +155,6 @@ describe('initializeStore', () => {
     expect(store.getState().config?.isFirstLogin).toBe(true);
   });
 
-  it.each([
-    [{ jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' }, 'http://10.0.0.5:8888'],
-    [{ jupyterIp: 'http://10.0.0.5', jupyterPort: '' }, defaultTerminalBase],
-    [{ jupyterPort: '8888' }, defaultTerminalBase],
-  ])('sets the terminal base address only for a full server address: %j', async (file, base) => {
-    host.disk.set(settingsFile, JSON.stringify(file));
-
-    await load();
-
-    expect(getTerminalBase()).toBe(base);
-  });
-
   it('joins a load already under way instead of reading the file again, and loads anew after it', async () => {
     host.disk.set(settingsFile, JSON.stringify({ projectPath: 'demo' }));
     const read = vi.spyOn(host.api.store, 'load');
@@ -225,10 +215,9 @@ describe('saveConfigInfo', () => {
     expect(store.getState().initialized).toBe(true);
   });
 
-  it('does not move the terminal base address', async () => {
+  it('gives the saved server address at once', async () => {
     await store.getState().saveConfigInfo({ jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' });
 
-    expect(getTerminalBase()).toBe(defaultTerminalBase);
     expect(store.getState().getJupyterPath()).toBe('http://10.0.0.5:8888');
   });
 

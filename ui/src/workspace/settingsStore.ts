@@ -2,7 +2,7 @@ import { create } from 'zustand';
 import { reasonOf } from '../bridge/errors';
 import { host } from '../bridge/host';
 import type { Json } from '../bridge/hostApi';
-import { setTerminalBase } from './terminalBase';
+import { serverAddress } from './connection';
 
 /** The persisted settings; the key names are the member names in "setting.json". */
 export interface Settings {
@@ -292,12 +292,7 @@ export function createSettingsStore() {
               get().config?.isFirstLogin,
             );
             error = combined(failures);
-            if (load === generation) {
-              set({ config: settings });
-              if (settings.jupyterIp && settings.jupyterPort) {
-                setTerminalBase(get().getJupyterPath());
-              }
-            }
+            if (load === generation) set({ config: settings });
           } catch (cause) {
             error = failure('Could not load the settings', cause);
           }
@@ -311,10 +306,7 @@ export function createSettingsStore() {
         return done;
       },
 
-      getJupyterPath: () => {
-        const config = get().config;
-        return `${config?.jupyterIp ?? ''}:${config?.jupyterPort ?? ''}`;
-      },
+      getJupyterPath: () => serverAddress(get().config ?? {}),
     };
   });
 }

@@ -1,7 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { hostTransport } from '../bridge/hostTransport';
 import type { TerminalRecord } from './jupyterClient';
-import { setTerminalBase } from './terminalBase';
 import {
   extractObject,
   getTerminal,
@@ -12,15 +10,19 @@ import {
   terminalSocketUrl,
 } from './terminalChannel';
 import { fakeTransport, jsonResponse } from '../bridge/testing/fakeTransport';
-import { setTransport } from '../bridge/transport';
+import type { Transport } from '../bridge/transport';
+import type { ServerConnection } from './connection';
 
 const day = 86_400_000;
 const now = Date.parse('2024-06-02T12:00:00.000Z');
 
 afterEach(() => {
   vi.restoreAllMocks();
-  setTransport(hostTransport);
 });
+
+function connection(serverUrl: string, transport: Transport): ServerConnection {
+  return { serverUrl, transport };
+}
 
 describe('terminalSocketUrl', () => {
   it.each([
@@ -60,7 +62,6 @@ describe('selectIdleTerminals', () => {
 describe('refreshTerminals', () => {
   beforeEach(() => {
     vi.spyOn(Date, 'now').mockReturnValue(now);
-    setTerminalBase('http://gpu.local:8888');
   });
 
   it.each([
@@ -80,8 +81,7 @@ describe('refreshTerminals', () => {
       const transport = fakeTransport((request) =>
         request.method === 'GET' ? jsonResponse(200, terminals) : jsonResponse(204, undefined),
       );
-      setTransport(transport);
-      await refreshTerminals();
+      await refreshTerminals(connection('http://gpu.local:8888', transport));
       const deletions = transport.requests.filter((request) => request.method === 'DELETE');
       expect(deletions.map((request) => request.url)).toEqual(
         deleted.map((name) => `http://gpu.local:8888/api/terminals/${name}`),
@@ -97,26 +97,25 @@ describe('refreshTerminals', () => {
         ? jsonResponse(404, { message: 'Terminal not found: 1' })
         : jsonResponse(204, undefined);
     });
-    setTransport(transport);
-    await expect(refreshTerminals()).rejects.toMatchObject({ status: 404 });
+    await expect(
+      refreshTerminals(connection('http://gpu.local:8888', transport)),
+    ).rejects.toMatchObject({ status: 404 });
     expect(transport.requests.filter((request) => request.method === 'DELETE')).toHaveLength(2);
   });
 });
 
 describe('getTerminal', () => {
   function setup() {
-    setTerminalBase('https://gpu.example:8443');
-    const transport = fakeTransport(() =>
+    return fakeTransport(() =>
       jsonResponse(200, { name: '42', last_activity: '2024-01-01T00:00:00Z' }),
     );
-    setTransport(transport);
-    return transport;
   }
+  const server = 'https://gpu.example:8443';
 
   it('yields the name before the socket opens, then hands over the open socket', async () => {
     const transport = setup();
     const opened: TerminalSocket[] = [];
-    const { name } = await getTerminal({
+    const { name } = await getTerminal(connection(server, transport), {
       onopen: (socket) => opened.push(socket),
       onmessage: () => {},
     });
@@ -134,7 +133,7 @@ describe('getTerminal', () => {
     const transport = setup();
     const seen: string[] = [];
     let finishFirst = () => {};
-    await getTerminal({
+    await getTerminal(connection(server, transport), {
       onopen: () => {},
       onmessage: (message) => {
         seen.push(message.data);
@@ -154,7 +153,7 @@ describe('getTerminal', () => {
     const transport = setup();
     const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
     const seen: string[] = [];
-    await getTerminal({
+    await getTerminal(connection(server, transport), {
       onopen: () => {},
       onmessage: (message) => {
         seen.push(message.data);
@@ -173,18 +172,19 @@ describe('getTerminal', () => {
 
   it('creates no terminal when no socket could reach it', async () => {
     const transport = setup();
-    setTerminalBase('ftp://gpu.example');
-    await expect(getTerminal({ onopen: () => {}, onmessage: () => {} })).rejects.toThrow(
+    const handlers = { onopen: () => {}, onmessage: () => {} };
+    await expect(getTerminal(connection('ftp://gpu.example', transport), handlers)).rejects.toThrow(
       /not an http or https address/,
     );
     expect(transport.requests).toEqual([]);
   });
 
   it('opens no socket when the terminal cannot be created', async () => {
-    setTerminalBase('http://gpu.local:8888');
     const transport = fakeTransport(() => jsonResponse(403, { message: 'Forbidden' }));
-    setTransport(transport);
-    await expect(getTerminal({ onopen: () => {}, onmessage: () => {} })).rejects.toMatchObject({
+    const handlers = { onopen: () => {}, onmessage: () => {} };
+    await expect(
+      getTerminal(connection('http://gpu.local:8888', transport), handlers),
+    ).rejects.toMatchObject({
       status: 403,
     });
     expect(transport.sockets).toEqual([]);

@@ -7,9 +7,8 @@ import {
   listTerminals,
   type TerminalRecord,
 } from './jupyterClient';
+import type { ServerConnection } from './connection';
 import { isRecord } from './contentsEntry';
-import { getTerminalBase } from './terminalBase';
-import { currentTransport } from '../bridge/transport';
 
 export const TERMINAL_IDLE_LIMIT_MS = 86_400_000;
 const WEBSOCKET_PATH = '/terminals/websocket';
@@ -61,14 +60,16 @@ function dispatch(handlers: TerminalHandlers, message: TerminalMessage): void {
  * Creates a server terminal and attaches to it. Yields as soon as the socket exists, before it is
  * open; the caller types through the socket given to `onopen`.
  */
-export async function getTerminal(handlers: TerminalHandlers): Promise<{ name: string }> {
-  // The socket must reach the server that created the terminal, so both use one base address,
-  // checked before a terminal is made that nothing could attach to.
-  const serverUrl = getTerminalBase();
-  terminalSocketUrl(serverUrl, '');
-  const { name } = await createTerminal();
-  const url = terminalSocketUrl(serverUrl, name);
-  const socket = currentTransport().openSocket(url, {
+export async function getTerminal(
+  connection: ServerConnection,
+  handlers: TerminalHandlers,
+): Promise<{ name: string }> {
+  // The socket must reach the server that created the terminal, so both use one connection,
+  // whose address is checked before a terminal is made that nothing could attach to.
+  terminalSocketUrl(connection.serverUrl, '');
+  const { name } = await createTerminal({ connection });
+  const url = terminalSocketUrl(connection.serverUrl, name);
+  const socket = connection.transport.openSocket(url, {
     onOpen: () => handlers.onopen({ send: socket.send }),
     onMessage: (data) => dispatch(handlers, { data }),
     onError: (message) => console.warn(`Terminal socket ${url}: ${message}`),
@@ -84,10 +85,12 @@ export function selectIdleTerminals(terminals: TerminalRecord[], now: number): T
 }
 
 /** Deletes the terminals idle for more than a day; ends when every deletion has ended. */
-export async function refreshTerminals(): Promise<void> {
-  const terminals = await listTerminals();
+export async function refreshTerminals(connection: ServerConnection): Promise<void> {
+  const terminals = await listTerminals({ connection });
   const idle = selectIdleTerminals(terminals, Date.now());
-  await Promise.all(idle.map((terminal) => deleteTerminal({ terminal_id: terminal.name })));
+  await Promise.all(
+    idle.map((terminal) => deleteTerminal({ connection, terminal_id: terminal.name })),
+  );
 }
 
 /**

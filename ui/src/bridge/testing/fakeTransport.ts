@@ -97,3 +97,28 @@ export function contentsResponder(root: FakeTree): Responder {
     return jsonResponse(200, entry(path, node, true));
   };
 }
+
+export interface SwitchableTransport extends Transport {
+  /** Sends every later call to `transport`. */
+  install: (transport: Transport) => void;
+}
+
+/**
+ * A transport that passes each call to the one installed last, so that a test can render a screen
+ * once and change what the server answers afterwards. Until something is installed every call
+ * fails as if no server answered.
+ */
+export function switchableTransport(): SwitchableTransport {
+  let current: Transport | null = null;
+  const installed = (): Transport => {
+    if (current === null) throw new Error('No test transport is installed.');
+    return current;
+  };
+  return {
+    request: (request) => Promise.resolve().then(() => installed().request(request)),
+    openSocket: (url, handlers) => installed().openSocket(url, handlers),
+    install: (transport) => {
+      current = transport;
+    },
+  };
+}

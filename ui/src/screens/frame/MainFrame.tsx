@@ -1,5 +1,5 @@
 import Box from '@mui/material/Box';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { type ReactNode, useCallback, useEffect, useMemo, useState } from 'react';
 import { Outlet, useLocation } from 'react-router';
 import { invokeCommand } from '../../bridge/host';
 import { palette } from '../../shared/widgets/palette';
@@ -9,9 +9,8 @@ import { NewProjectDialog } from '../../workspace/setup/NewProjectDialog';
 import { ServerHostDialog } from '../../workspace/setup/ServerHostDialog';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { useLogout } from '../../workspace/useLogout';
-import { BusyOverlay } from '../BusyOverlay';
+import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import type { MainFrameContext } from './mainFrameContext';
-import { ModelTree } from '../modelTree/ModelTree';
 import { NavigationRail } from './NavigationRail';
 import { useEventHub } from './useEventHub';
 import { logFailure } from '../../bridge/errors';
@@ -25,8 +24,11 @@ function useServerHostPrompt(pathname: string, open: () => void): void {
   }, [pathname, config, initialized, open]);
 }
 
-/** The main window's frame for every "/main" page: rail, model tree and the page itself. */
-export function MainFrame() {
+/**
+ * The main window's frame for every "/main" page: rail, side panel (the model tree) and the page
+ * itself. The guide page shows no side panel.
+ */
+export function MainFrame({ sidePanel }: { sidePanel: ReactNode }) {
   const { pathname } = useLocation();
   const [isServerHostOpen, setIsServerHostOpen] = useState(false);
   const [isNewProjectOpen, setIsNewProjectOpen] = useState(false);
@@ -50,7 +52,7 @@ export function MainFrame() {
     [],
   );
 
-  const showsTree = pathname !== '/main/guide';
+  const showsSidePanel = pathname !== '/main/guide';
   return (
     <Box
       sx={{
@@ -68,7 +70,7 @@ export function MainFrame() {
           logoutFromSettingsMenu().catch(logFailure('Signing out failed'));
         }}
       />
-      {showsTree && <ModelTree />}
+      {showsSidePanel && sidePanel}
       <Box component="main" sx={{ flex: 1, minWidth: 0, height: '100%', overflow: 'auto' }}>
         <Outlet context={frameContext} />
       </Box>

@@ -1,22 +1,44 @@
+import { useCallback } from 'react';
 import { emitEvent } from '../../bridge/host';
 import type { Json } from '../../bridge/hostApi';
+import { logFailure } from '../../bridge/errors';
 import { dataTransferEvent } from '../../shared/windowEvents';
 import type { TaskType } from '../../shared/vocabulary';
-import { getExampleCodeData } from '../../tasks/presets';
-import { logFailure } from '../../bridge/errors';
+import { getExampleCodeData, type PresetInputs } from '../../tasks/presets';
+import { useServerConnection } from '../../workspace/connectionContext';
+import { useContentsStore } from '../../workspace/contentsModel';
+import { hasServer } from '../../workspace/contentsPolling';
+import { useSettingsStore } from '../../workspace/settingsStore';
+
+export type TaskPresetSender = (task: TaskType) => Promise<boolean>;
 
 /**
- * Builds task `task`'s preset and sends it to that task's window. A preset that cannot be built
- * is not sent, so the window keeps its default form; the reason goes to the console.
+ * Sends task presets to their windows, each built from the model selected at the moment it is
+ * sent. A preset that cannot be built is not sent, so the window keeps its default form; the
+ * reason goes to the console.
  */
-export async function sendTaskPreset(task: TaskType): Promise<boolean> {
-  let preset: Json;
-  try {
-    preset = await getExampleCodeData(task);
-  } catch (error) {
-    logFailure(`Could not build the ${task} preset`)(error);
-    return false;
-  }
-  await emitEvent(dataTransferEvent(task), preset);
-  return true;
+export function useTaskPresetSender(): TaskPresetSender {
+  const connection = useServerConnection();
+  const serverSet = useSettingsStore((state) => hasServer(state.config));
+  return useCallback(
+    async (task) => {
+      const inputs: PresetInputs = {
+        modelInfo: useContentsStore.getState().selectedModelInfo.modelInfo,
+        connection: serverSet ? connection : null,
+        convertPresetData: null,
+        selectedCompressInfo: null,
+      };
+      let preset;
+      try {
+        preset = await getExampleCodeData(task, inputs);
+      } catch (error) {
+        logFailure(`Could not build the ${task} preset`)(error);
+        return false;
+      }
+      // Plain records of texts, numbers and lists, built from parsed JSON files.
+      await emitEvent(dataTransferEvent(task), preset as unknown as Json);
+      return true;
+    },
+    [connection, serverSet],
+  );
 }

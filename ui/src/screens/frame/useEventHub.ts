@@ -13,10 +13,10 @@ import { getVisualizeData } from '../../workspace/contentsModel';
 import { useContentsEvents } from '../../workspace/contentsPollingHooks';
 import type { TaskType } from '../../shared/vocabulary';
 import { usePanelOpenState } from './panelOpenState';
-import { sendTaskPreset } from './taskPresetSender';
+import { type TaskPresetSender, useTaskPresetSender } from './taskPresetSender';
 import { logFailure } from '../../bridge/errors';
 
-function useTaskSync(task: TaskType): void {
+function useTaskSync(task: TaskType, sendTaskPreset: TaskPresetSender): void {
   useHostEvent(syncDataEvent(task), () => {
     sendTaskPreset(task).catch(logFailure(`Answering the ${task} window failed`));
   });
@@ -30,11 +30,12 @@ function openResult(task: TaskType | null): void {
 }
 
 export function useEventHub(onLogoutFromTray: () => void): void {
-  useTaskSync('train');
-  useTaskSync('retrain');
-  useTaskSync('compress');
-  useTaskSync('convert');
-  useTaskSync('benchmark');
+  const sendTaskPreset = useTaskPresetSender();
+  useTaskSync('train', sendTaskPreset);
+  useTaskSync('retrain', sendTaskPreset);
+  useTaskSync('compress', sendTaskPreset);
+  useTaskSync('convert', sendTaskPreset);
+  useTaskSync('benchmark', sendTaskPreset);
   useHostEvent(VISUAL_SYNC_DATA, () => {
     // Plain records of numbers and texts, built for this event.
     emitEvent(VISUAL_DATA_TRANSFER, getVisualizeData() as unknown as Json).catch(

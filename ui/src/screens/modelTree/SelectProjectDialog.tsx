@@ -1,38 +1,30 @@
-import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import Chip from '@mui/material/Chip';
-import Dialog from '@mui/material/Dialog';
-import DialogActions from '@mui/material/DialogActions';
-import DialogContent from '@mui/material/DialogContent';
 import List from '@mui/material/List';
 import ListItemButton from '@mui/material/ListItemButton';
 import ListItemText from '@mui/material/ListItemText';
-import { type KeyboardEvent, useEffect, useState } from 'react';
+import { type KeyboardEvent, useState } from 'react';
 import { palette } from '../../shared/widgets/palette';
 import { useContentsStore } from '../../workspace/contentsModel';
 import { useProjectList, useRefreshAllContents } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
-import { dialogPaper } from '../../shared/widgets/ConfirmDialog';
-import { DialogTitleBar } from '../../shared/widgets/DialogFrame';
+import { DialogFrame } from '../../shared/widgets/DialogFrame';
 import { logFailure } from '../../bridge/errors';
 
-function ProjectChooser({
-  projectList,
-  projectPath,
-  onClose,
-}: {
-  projectList: readonly string[];
-  projectPath: string;
-  onClose: () => void;
-}) {
+/** Switches the app to another project folder on the same server. */
+export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
+  // Observed while the tree is shown, open or not, so a vanished project is noticed.
+  const { projectList } = useProjectList();
+  const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
   const refresh = useRefreshAllContents();
   const [chosen, setChosen] = useState(projectPath);
   const canChoose = chosen !== '' && chosen !== projectPath;
 
-  // The list may be stale: projects come and go on the server outside the app.
-  useEffect(() => {
+  const opening = () => {
+    setChosen(projectPath);
+    // The list may be stale: projects come and go on the server outside the app.
     refresh().catch(logFailure('Fetching the project list failed'));
-  }, [refresh]);
+  };
 
   const choose = async () => {
     if (!canChoose) return;
@@ -53,48 +45,37 @@ function ProjectChooser({
   };
 
   return (
-    <Box onKeyDown={onKeyDown}>
-      <DialogContent>
-        <List
-          className="custom-scrollbar"
-          aria-label="Projects"
-          sx={{ height: 300, backgroundColor: palette.black[600], borderRadius: 1 }}
-        >
-          {projectList.map((name) => (
-            <ListItemButton
-              key={name}
-              selected={name === chosen}
-              disabled={name === projectPath}
-              onClick={() => setChosen(name)}
-            >
-              <ListItemText primary={name} />
-              {name === projectPath && <Chip size="small" label="current" />}
-            </ListItemButton>
-          ))}
-        </List>
-      </DialogContent>
-      <DialogActions>
+    <DialogFrame
+      open={open}
+      title="Select Project Folder"
+      titleColour={palette.primary.default}
+      onClose={onClose}
+      onOpening={opening}
+      onKeyDown={onKeyDown}
+      smallClose
+      actions={
         <Button variant="contained" disabled={!canChoose} onClick={() => void choose()}>
           OK
         </Button>
-      </DialogActions>
-    </Box>
-  );
-}
-
-/** Switches the app to another project folder on the same server. */
-export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
-  // Observed while the tree is shown, open or not, so a vanished project is noticed.
-  const { projectList } = useProjectList();
-  const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
-  return (
-    <Dialog open={open} onClose={onClose} slotProps={dialogPaper}>
-      <DialogTitleBar
-        title="Select Project Folder"
-        colour={palette.primary.default}
-        onClose={onClose}
-      />
-      <ProjectChooser projectList={projectList ?? []} projectPath={projectPath} onClose={onClose} />
-    </Dialog>
+      }
+    >
+      <List
+        className="custom-scrollbar"
+        aria-label="Projects"
+        sx={{ height: 300, backgroundColor: palette.black[600], borderRadius: 1 }}
+      >
+        {(projectList ?? []).map((name) => (
+          <ListItemButton
+            key={name}
+            selected={name === chosen}
+            disabled={name === projectPath}
+            onClick={() => setChosen(name)}
+          >
+            <ListItemText primary={name} />
+            {name === projectPath && <Chip size="small" label="current" />}
+          </ListItemButton>
+        ))}
+      </List>
+    </DialogFrame>
   );
 }

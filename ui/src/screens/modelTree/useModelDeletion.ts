@@ -1,7 +1,7 @@
 import { useCallback } from 'react';
 import { useRefreshAllContents } from '../../workspace/contentsPollingHooks';
 import { deleteContents } from '../../workspace/jupyterClient';
-import { useSettingsStore } from '../../workspace/settingsStore';
+import { useServerConnection } from '../../workspace/connectionContext';
 import { type DeleteConfirmation, useDeleteConfirmation } from './useDeleteConfirmation';
 import { logFailure } from '../../bridge/errors';
 
@@ -13,17 +13,17 @@ export interface ModelDeletion extends DeleteConfirmation {
 export function useModelDeletion(): ModelDeletion {
   const confirmation = useDeleteConfirmation();
   const refresh = useRefreshAllContents();
+  const connection = useServerConnection();
   const { targetPath, closeConfirm } = confirmation;
   const confirmDelete = useCallback(async () => {
-    const serverUrl = useSettingsStore.getState().getJupyterPath();
     try {
-      await deleteContents({ serverUrl, path: targetPath });
+      await deleteContents({ connection, path: targetPath });
     } catch (error) {
       logFailure(`Could not delete ${targetPath}`)(error);
       return;
     }
     await refresh();
     closeConfirm();
-  }, [targetPath, closeConfirm, refresh]);
+  }, [connection, targetPath, closeConfirm, refresh]);
   return { ...confirmation, confirmDelete };
 }

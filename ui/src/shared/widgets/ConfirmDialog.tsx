@@ -1,12 +1,7 @@
 import Button from '@mui/material/Button';
-import Dialog from '@mui/material/Dialog';
-import DialogActions from '@mui/material/DialogActions';
-import DialogContent from '@mui/material/DialogContent';
 import Typography from '@mui/material/Typography';
+import { DialogFrame } from './DialogFrame';
 import { palette } from './palette';
-import { DialogTitleBar } from './DialogFrame';
-
-export const dialogPaper = { paper: { sx: { width: 440, maxWidth: 440 } } } as const;
 
 /** Asks before a deletion; there is no cancel button, closing the dialog is the way out. */
 export function ConfirmDialog({
@@ -21,20 +16,19 @@ export function ConfirmDialog({
   onConfirm: () => void;
 }) {
   return (
-    <Dialog open={open} onClose={onClose} slotProps={dialogPaper}>
-      <DialogTitleBar
-        title="Delete a directory"
-        colour={palette.warning.default}
-        onClose={onClose}
-      />
-      <DialogContent>
-        <Typography>{content}</Typography>
-      </DialogContent>
-      <DialogActions>
+    <DialogFrame
+      open={open}
+      title="Delete a directory"
+      titleColour={palette.warning.default}
+      onClose={onClose}
+      smallClose
+      actions={
         <Button variant="contained" onClick={onConfirm}>
           OK
         </Button>
-      </DialogActions>
-    </Dialog>
+      }
+    >
+      <Typography>{content}</Typography>
+    </DialogFrame>
   );
 }

@@ -1,28 +1,104 @@
+// The frame every dialog of the app shares: 440 wide, a title in its colour with the close cross
+// at the top right, the content, the actions, and the busy cover of the dialog.
+
+import Box from '@mui/material/Box';
+import Dialog from '@mui/material/Dialog';
+import DialogActions from '@mui/material/DialogActions';
+import DialogContent from '@mui/material/DialogContent';
 import DialogTitle from '@mui/material/DialogTitle';
+import Divider from '@mui/material/Divider';
 import IconButton from '@mui/material/IconButton';
+import type { SxProps, Theme } from '@mui/material/styles';
+import { type FormEvent, type KeyboardEvent, type ReactNode, useId } from 'react';
+import { BusyOverlay } from './BusyOverlay';
 import { CloseIcon } from './icons';
 
-/** A dialog's title in `colour` with the close cross at the top right. */
-export function DialogTitleBar({
-  title,
-  colour,
-  onClose,
-}: {
-  title: string;
-  colour: string;
+export const DIALOG_WIDTH = 440;
+
+export interface DialogFrameProps {
+  open: boolean;
+  title: ReactNode;
+  /** Any colour the theme knows, e.g. "primary.main", or a palette value. */
+  titleColour: string;
   onClose: () => void;
-}) {
-  return (
-    <DialogTitle sx={{ color: colour, pr: 6 }}>
-      {title}
+  /** The buttons under the content. */
+  actions: ReactNode;
+  children: ReactNode;
+  /** A divider under the title, as the set-up dialogs have. */
+  divided?: boolean;
+  /** Makes the dialog a form: Enter and a submit button call this. */
+  onSubmit?: () => void;
+  onKeyDown?: (event: KeyboardEvent<HTMLDivElement>) => void;
+  /** Runs each time the dialog starts to open, before it is visible. */
+  onOpening?: () => void;
+  busy?: boolean;
+  contentSx?: SxProps<Theme>;
+  /** The close cross in the small size. */
+  smallClose?: boolean;
+}
+
+export function DialogFrame({
+  open,
+  title,
+  titleColour,
+  onClose,
+  actions,
+  children,
+  divided = false,
+  onSubmit,
+  onKeyDown,
+  onOpening,
+  busy = false,
+  contentSx,
+  smallClose = false,
+}: DialogFrameProps) {
+  const titleId = useId();
+  const submit = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    onSubmit?.();
+  };
+  const body = (
+    <>
+      <DialogTitle id={titleId} sx={{ color: titleColour, pr: 6 }}>
+        {title}
+      </DialogTitle>
       <IconButton
         aria-label="Close"
         onClick={onClose}
-        size="small"
-        sx={{ position: 'absolute', right: 12, top: 12 }}
+        // Enter on the cross closes; it must not also reach the dialog's own Enter action.
+        onKeyDown={(event) => {
+          if (event.key === 'Enter') event.stopPropagation();
+        }}
+        size={smallClose ? 'small' : 'medium'}
+        sx={{ position: 'absolute', top: 12, right: 12 }}
       >
-        <CloseIcon fontSize="small" />
+        <CloseIcon fontSize={smallClose ? 'small' : 'medium'} />
       </IconButton>
-    </DialogTitle>
+      {divided && <Divider />}
+      <DialogContent sx={contentSx}>{children}</DialogContent>
+      <DialogActions sx={divided ? { px: 3, pb: 2 } : undefined}>{actions}</DialogActions>
+    </>
+  );
+  return (
+    <Dialog
+      open={open}
+      onClose={onClose}
+      onKeyDown={onKeyDown}
+      maxWidth={false}
+      aria-labelledby={titleId}
+      slotProps={{
+        paper: { sx: { width: DIALOG_WIDTH, maxWidth: DIALOG_WIDTH, position: 'relative' } },
+        transition: onOpening ? { onEnter: onOpening } : undefined,
+      }}
+    >
+      {onSubmit ? (
+        <Box component="form" noValidate onSubmit={submit}>
+          {body}
+        </Box>
+      ) : (
+        body
+      )}
+      <BusyOverlay open={busy} reach="parent" />
+    </Dialog>
   );
 }

@@ -1,28 +1,15 @@
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
-import Dialog from '@mui/material/Dialog';
-import DialogActions from '@mui/material/DialogActions';
-import DialogContent from '@mui/material/DialogContent';
 import Typography from '@mui/material/Typography';
 import type { KeyboardEvent } from 'react';
+import { DialogFrame } from './DialogFrame';
 import { palette } from './palette';
-import type { ErrorDetail } from '../../workspace/resultRecords';
-import { dialogPaper } from './ConfirmDialog';
-import { DialogTitleBar } from './DialogFrame';
 
+/** What the dialog says: a task's error name, its message and its log. */
 export interface ErrorTexts {
   errorTitle: string;
   errorSubTitle: string;
   errorDetail: string;
-}
-
-/** The dialog's texts from a task's error record, each empty where the record has none. */
-export function errorTexts(detail: ErrorDetail | undefined): ErrorTexts {
-  return {
-    errorTitle: detail?.name ?? '',
-    errorSubTitle: detail?.message ?? '',
-    errorDetail: detail?.data?.error_log ?? '',
-  };
 }
 
 export function ErrorDialog({
@@ -40,18 +27,15 @@ export function ErrorDialog({
     onTryAgain();
   };
   return (
-    <Dialog open={open} onClose={onClose} onKeyDown={onKeyDown} slotProps={dialogPaper}>
-      <DialogTitleBar title={errorTitle} colour={palette.negative.default} onClose={onClose} />
-      <DialogContent sx={{ height: 250, display: 'flex', flexDirection: 'column', gap: 1 }}>
-        <Typography sx={{ fontSize: 16 }}>{errorSubTitle}</Typography>
-        <Box
-          className="custom-scrollbar"
-          sx={{ flex: 1, fontSize: 12, whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}
-        >
-          {errorDetail}
-        </Box>
-      </DialogContent>
-      <DialogActions>
+    <DialogFrame
+      open={open}
+      title={errorTitle}
+      titleColour={palette.negative.default}
+      onClose={onClose}
+      onKeyDown={onKeyDown}
+      smallClose
+      contentSx={{ height: 250, display: 'flex', flexDirection: 'column', gap: 1 }}
+      actions={
         <Button
           variant="contained"
           onClick={() => {
@@ -61,7 +45,15 @@ export function ErrorDialog({
         >
           Try again
         </Button>
-      </DialogActions>
-    </Dialog>
+      }
+    >
+      <Typography sx={{ fontSize: 16 }}>{errorSubTitle}</Typography>
+      <Box
+        className="custom-scrollbar"
+        sx={{ flex: 1, fontSize: 12, whiteSpace: 'pre-wrap', wordBreak: 'break-word' }}
+      >
+        {errorDetail}
+      </Box>
+    </DialogFrame>
   );
 }

@@ -1,13 +1,12 @@
 import { act, render, waitFor } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { VisualizeData } from '../../workspace/visualizeData';
 import { TASK_TYPES, type TaskType } from '../../shared/vocabulary';
 import { emitEvent } from '../../bridge/host';
 import type { Json } from '../../bridge/hostApi';
-import { useTaskHandshake, useVisualizationHandshake } from './taskHandshake';
+import { useTaskHandshake } from './taskHandshake';
 import { type FakeHost, installFakeHost } from '../../bridge/testing/fakeHost';
-import type { JsonRecord } from '../../shared/windowEvents';
+import type { TaskPreset, TaskPresets } from '../presets';
 
 let host: FakeHost;
 let listened: string[];
@@ -28,13 +27,22 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function TaskPage({ task, applied }: { task: TaskType; applied: JsonRecord[] }) {
-  useTaskHandshake(task, (preset) => applied.push(preset));
-  return null;
-}
+const presets: TaskPresets = {
+  train: { task: 'train', datasets: { 'Object Detection': ['traffic'] } },
+  retrain: { task: 'retrain', selectedCompressedData: null },
+  compress: { task: 'compress', target_model_path: '/root/p/m/best.pt', inputShape: null },
+  convert: {
+    task: 'convert',
+    target_model_path: null,
+    inputShape: null,
+    availableOptions: null,
+    presetData: null,
+  },
+  benchmark: { task: 'benchmark' },
+};
 
-function VisualizationPage({ shown }: { shown: VisualizeData[] }) {
-  useVisualizationHandshake((data) => shown.push(data));
+function TaskPage({ task, applied }: { task: TaskType; applied: TaskPreset[] }) {
+  useTaskHandshake(task, (preset) => applied.push(preset));
   return null;
 }
 
@@ -65,9 +73,9 @@ describe('task-page handshake', () => {
   });
 
   it.each(TASK_TYPES)('the %s page asks once and applies the answer', async (task) => {
-    const preset = { task: 'detection', marker: task };
-    answerSyncRequests(task, preset);
-    const applied: JsonRecord[] = [];
+    const preset = presets[task];
+    answerSyncRequests(task, preset as unknown as Json);
+    const applied: TaskPreset[] = [];
 
     render(
       <StrictMode>
@@ -82,9 +90,9 @@ describe('task-page handshake', () => {
   });
 
   it('applies every preset while shown and none after the page has gone', async () => {
-    const applied: JsonRecord[] = [];
-    const first = { task: 'detection', datasets: ['traffic'] };
-    const again = { task: 'detection', datasets: ['traffic', 'birds'] };
+    const applied: TaskPreset[] = [];
+    const first = { task: 'train', datasets: { 'Object Detection': ['traffic'] } };
+    const again = { task: 'train', datasets: { 'Object Detection': ['traffic', 'birds'] } };
     const { unmount } = render(<TaskPage task="train" applied={applied} />);
 
     // The event hub and the empty-project state both answer a new Train window.
@@ -103,8 +111,10 @@ describe('task-page handshake', () => {
     ['a text', 'preset'],
     ['a list', [1, 2]],
     ['null', null],
+    ['a preset of another task', { task: 'train', datasets: null }],
+    ['a record missing its fields', { task: 'convert' }],
   ])('keeps its form when a preset arrives as %s', async (_, payload) => {
-    const applied: JsonRecord[] = [];
+    const applied: TaskPreset[] = [];
     render(<TaskPage task="convert" applied={applied} />);
 
     await act(() => emitEvent('data-transfer-convert', payload));
@@ -122,33 +132,5 @@ describe('task-page handshake', () => {
     });
 
     expect(console.error).toHaveBeenCalledWith(expect.stringContaining('bridge closed'));
-  });
-});
-
-describe('visualization-page handshake', () => {
-  const record = { trainVisualData: null, compressVisualData: null, benchmarkVisualData: [] };
-
-  it('asks once, shows the answer and every re-sent record while shown', async () => {
-    host.api.event.listen('visual_sync-data', () => {
-      void emitEvent('visual-data-transfer', record);
-    });
-    const shown: VisualizeData[] = [];
-    const resent = { ...record, benchmarkVisualData: [{ id: 'Jetson Nano', value: '12' }] };
-
-    const { unmount } = render(
-      <StrictMode>
-        <VisualizationPage shown={shown} />
-      </StrictMode>,
-    );
-    await waitFor(() => {
-      expect(shown).toEqual([record]);
-    });
-    await act(() => emitEvent('visual-data-transfer', resent));
-    await act(() => emitEvent('visual-data-transfer', { trainVisualData: 'broken' }));
-    unmount();
-    await act(() => emitEvent('visual-data-transfer', record));
-
-    expect(shown).toEqual([record, resent]);
-    expect(emittedNames().filter((name) => name === 'visual_sync-data')).toHaveLength(1);
   });
 });

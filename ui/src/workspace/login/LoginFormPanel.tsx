@@ -10,7 +10,11 @@ import type { FormEvent } from 'react';
 import { Controller, useForm } from 'react-hook-form';
 import { host } from '../../bridge/host';
 import { FormTextField } from '../../shared/widgets/FormTextField';
-import { getDeploymentSettings, type PortalPage, portalPageAddress } from '../../shared/deploymentSettings';
+import {
+  getDeploymentSettings,
+  type PortalPage,
+  portalPageAddress,
+} from '../../shared/deploymentSettings';
 import { emptyLoginForm, type LoginForm, loginFormSchema } from './loginForm';
 
 async function openPortalPage(page: PortalPage): Promise<void> {

@@ -5,12 +5,19 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, fakeConfigDir, installFakeHost } from '../../bridge/testing/fakeHost';
 import { theme } from '../../shared/widgets/theme';
-import { hostTransport } from '../../bridge/hostTransport';
 import { LoginPage } from './LoginPage';
 import { useSettingsStore } from '../settingsStore';
-import { type FakeTransport, fakeTransport, jsonResponse } from '../../bridge/testing/fakeTransport';
+import {
+  type FakeTransport,
+  fakeTransport,
+  jsonResponse,
+} from '../../bridge/testing/fakeTransport';
 import type { TransportResponse } from '../../bridge/transport';
-import { setTransport } from '../../bridge/transport';
+import { switchableTransport } from '../../bridge/testing/fakeTransport';
+
+import { TransportProvider } from '../connectionContext';
+
+const served = switchableTransport();
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const loginUrl = 'http://127.0.0.1:9/api/v3/auth/login';
@@ -19,7 +26,7 @@ let host: FakeHost;
 
 function serveLogin(answer: () => TransportResponse | Promise<TransportResponse>): FakeTransport {
   const transport = fakeTransport(answer);
-  setTransport(transport);
+  served.install(transport);
   return transport;
 }
 
@@ -33,7 +40,9 @@ function showLoginPage() {
   );
   render(
     <ThemeProvider theme={theme}>
-      <RouterProvider router={router} />
+      <TransportProvider transport={served}>
+        <RouterProvider router={router} />
+      </TransportProvider>
     </ThemeProvider>,
   );
   return router;
@@ -61,7 +70,6 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
-  setTransport(hostTransport);
   vi.restoreAllMocks();
 });
 

@@ -2,7 +2,7 @@ import Box from '@mui/material/Box';
 import { useDeferredValue, useEffect } from 'react';
 import { invokeCommand } from '../../bridge/host';
 import { palette } from '../../shared/widgets/palette';
-import { BusyLayer } from '../BusyLayer';
+import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { LoginCarousel } from './LoginCarousel';
 import { LoginFormPanel } from './LoginFormPanel';
 import { useSignIn } from './useSignIn';
@@ -49,7 +49,7 @@ export function LoginPage() {
       >
         {showContent && <LoginFormPanel busy={busy} message={message} onSignIn={signIn} />}
       </Box>
-      <BusyLayer open={busy} />
+      <BusyOverlay open={busy} reach="parent" />
     </Box>
   );
 }

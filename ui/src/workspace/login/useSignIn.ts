@@ -3,6 +3,7 @@ import { useNavigate } from 'react-router';
 import { emitEvent } from '../../bridge/host';
 import { TRANSFER_LOGIN_INFO } from '../../shared/windowEvents';
 import { LoginFailure, requestLogin } from '../accountClient';
+import { useTransport } from '../connectionContext';
 import type { LoginForm } from './loginForm';
 import { useSettingsStore } from '../settingsStore';
 import { reasonOf } from '../../bridge/errors';
@@ -18,6 +19,7 @@ export interface SignIn {
 export function useSignIn(): SignIn {
   const navigate = useNavigate();
   const saveConfigInfo = useSettingsStore((state) => state.saveConfigInfo);
+  const transport = useTransport();
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
 
@@ -25,7 +27,7 @@ export function useSignIn(): SignIn {
     setMessage(null);
     setBusy(true);
     try {
-      await requestLogin({ username, password });
+      await requestLogin({ transport, username, password });
     } catch (error) {
       console.error(reasonOf(error));
       setMessage(error instanceof LoginFailure ? error.serviceMessage : null);

@@ -3,7 +3,6 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, fakeConfigDir, installFakeHost } from '../../bridge/testing/fakeHost';
 import { theme } from '../../shared/widgets/theme';
-import { hostTransport } from '../../bridge/hostTransport';
 import { NewProjectDialog } from './NewProjectDialog';
 import { useSettingsStore } from '../settingsStore';
 import {
@@ -15,7 +14,9 @@ import {
 } from '../../bridge/testing/fakeTransport';
 import type { TransportRequest } from '../../bridge/transport';
 import { showDialog } from '../testing/showDialog';
-import { setTransport } from '../../bridge/transport';
+import { switchableTransport } from '../../bridge/testing/fakeTransport';
+
+const served = switchableTransport();
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const serverUrl = 'http://gpu.example:8888';
@@ -40,7 +41,7 @@ function serve(root: FakeTree, refusePut: { count: number }): FakeTransport {
     folder[name] = model.type === 'directory' ? {} : (model.content ?? '');
     return jsonResponse(201, { name, path, type: model.type, content: null });
   });
-  setTransport(transport);
+  served.install(transport);
   return transport;
 }
 
@@ -59,21 +60,20 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
-  setTransport(hostTransport);
   vi.restoreAllMocks();
 });
 
 describe('New Project dialog', () => {
   it('shows the project path with its tooltip', () => {
     serve({}, { count: 0 });
-    showDialog(NewProjectDialog);
+    showDialog(NewProjectDialog, served);
     expect(screen.getByLabelText('Project path')).toHaveValue('GPU Server:/');
     expect(screen.getByRole('tooltip')).toHaveTextContent('The path your project will be created.');
   });
 
   it('refuses the name of any folder at the root until the name is edited', async () => {
     const transport = serve({ demo: {}, 'scratch files': {}, 'notes.txt': 'x' }, { count: 0 });
-    const onClose = showDialog(NewProjectDialog);
+    const onClose = showDialog(NewProjectDialog, served);
     const user = userEvent.setup();
 
     await user.type(screen.getByLabelText('Name'), 'scratch files');
@@ -93,7 +93,7 @@ describe('New Project dialog', () => {
 
   it('keeps a 31-character name from creating anything', async () => {
     const transport = serve({}, { count: 0 });
-    showDialog(NewProjectDialog);
+    showDialog(NewProjectDialog, served);
     const user = userEvent.setup();
     await user.type(screen.getByLabelText('Name'), 'x'.repeat(31));
     await user.keyboard('{Enter}');
@@ -105,7 +105,7 @@ describe('New Project dialog', () => {
   it('enters the error state when the folder cannot be made, and Try Again runs it all again', async () => {
     const root: FakeTree = { demo: {} };
     const transport = serve(root, { count: 1 });
-    const onClose = showDialog(NewProjectDialog);
+    const onClose = showDialog(NewProjectDialog, served);
     const user = userEvent.setup();
 
     await user.type(screen.getByLabelText('Name'), 'vision');

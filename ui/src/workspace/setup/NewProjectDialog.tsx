@@ -14,14 +14,14 @@ import {
   newProjectFormSchema,
 } from './newProjectForm';
 import { SetupDialog } from './SetupDialog';
-import { useSettingsStore } from '../settingsStore';
+import { useServerConnection } from '../connectionContext';
 
 const emptyForm: NewProjectForm = { projectPath: '' };
 
 /** Creates a project folder at the root of the saved server and makes it the current project. */
 export function NewProjectDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const queryClient = useQueryClient();
-  const serverUrl = useSettingsStore((state) => state.getJupyterPath());
+  const connection = useServerConnection();
   const [isDuplicate, setIsDuplicate] = useState<boolean | null>(null);
   const [failed, setFailed] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -42,11 +42,11 @@ export function NewProjectDialog({ open, onClose }: { open: boolean; onClose: ()
     const name = getValues('projectPath');
     setBusy(true);
     try {
-      const outcome = await createProject(serverUrl, name);
+      const outcome = await createProject(connection, name);
       if (outcome === 'duplicate') setIsDuplicate(true);
       if (outcome === 'failed') setFailed(true);
       if (outcome !== 'created') return;
-      await queryClient.refetchQueries({ queryKey: projectListKey(serverUrl) });
+      await queryClient.refetchQueries({ queryKey: projectListKey(connection.serverUrl) });
       onClose();
     } finally {
       setBusy(false);

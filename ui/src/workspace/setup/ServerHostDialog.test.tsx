@@ -2,12 +2,17 @@ import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeHost, fakeConfigDir, installFakeHost } from '../../bridge/testing/fakeHost';
-import { hostTransport } from '../../bridge/hostTransport';
 import { ServerHostDialog } from './ServerHostDialog';
 import { useSettingsStore } from '../settingsStore';
-import { type FakeTransport, fakeTransport, type Responder } from '../../bridge/testing/fakeTransport';
+import {
+  type FakeTransport,
+  fakeTransport,
+  type Responder,
+} from '../../bridge/testing/fakeTransport';
 import { showDialog } from '../testing/showDialog';
-import { setTransport } from '../../bridge/transport';
+import { switchableTransport } from '../../bridge/testing/fakeTransport';
+
+const served = switchableTransport();
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const savedServer = { jupyterIp: 'http://old.example', jupyterPort: '8888', projectPath: 'demo' };
@@ -16,7 +21,7 @@ let host: FakeHost;
 
 function serve(respond: Responder): FakeTransport {
   const transport = fakeTransport(respond);
-  setTransport(transport);
+  served.install(transport);
   return transport;
 }
 
@@ -40,14 +45,13 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
-  setTransport(hostTransport);
   vi.restoreAllMocks();
 });
 
 describe('Server Host dialog', () => {
   it('opens with the saved server', () => {
     serve(() => Promise.reject(new Error('unused')));
-    showDialog(ServerHostDialog);
+    showDialog(ServerHostDialog, served);
     expect(screen.getByLabelText('IP Address')).toHaveValue('http://old.example');
     expect(screen.getByLabelText('Port')).toHaveValue('8888');
   });
@@ -57,7 +61,7 @@ describe('Server Host dialog', () => {
     ['a status outside 2xx', () => ({ status: 404, headers: {}, body: '' })],
   ])('after %s offers Try Again, keeps the values and saves nothing', async (_, answer) => {
     const transport = serve(answer);
-    const onClose = showDialog(ServerHostDialog);
+    const onClose = showDialog(ServerHostDialog, served);
     const before = host.disk.get(settingsFile);
 
     const user = await typeServer('http://gpu.example', '9999');
@@ -81,7 +85,7 @@ describe('Server Host dialog', () => {
 
   it('refuses an address without a scheme before asking anything', async () => {
     const transport = serve(() => Promise.reject(new Error('unused')));
-    showDialog(ServerHostDialog);
+    showDialog(ServerHostDialog, served);
     const user = await typeServer('192.168.0.10', '8888');
     await user.keyboard('{Enter}');
     expect(screen.getByText('IP address is invalid (http:// or https://)')).toBeInTheDocument();
@@ -91,7 +95,7 @@ describe('Server Host dialog', () => {
 
   it('saves a server that answered, without a project, and closes', async () => {
     serve(() => ({ status: 200, headers: {}, body: '{"started":"now"}' }));
-    const onClose = showDialog(ServerHostDialog);
+    const onClose = showDialog(ServerHostDialog, served);
     const user = await typeServer('http://gpu.example', '9999');
     await user.keyboard('{Enter}');
 

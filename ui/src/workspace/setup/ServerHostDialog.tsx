@@ -5,6 +5,8 @@ import { useForm } from 'react-hook-form';
 import { hasServer } from '../contentsPolling';
 import { FormTextField } from '../../shared/widgets/FormTextField';
 import { useRefreshAllContents } from '../contentsPollingHooks';
+import { makeConnection } from '../connection';
+import { useTransport } from '../connectionContext';
 import { getServerStatus } from '../jupyterClient';
 import { type ServerHostForm, serverHostFormSchema, storedPort } from './serverHostForm';
 import { SetupDialog } from './SetupDialog';
@@ -26,6 +28,7 @@ function savedServer(): ServerHostForm {
 /** Asks for the Jupyter server and keeps it only once a server has answered there. */
 export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const saveConfigInfo = useSettingsStore((state) => state.saveConfigInfo);
+  const transport = useTransport();
   const refreshAllContents = useRefreshAllContents();
   const [connectionFailed, setConnectionFailed] = useState(false);
   const [busy, setBusy] = useState(false);
@@ -44,7 +47,9 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
     if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
     setBusy(true);
     try {
-      await getServerStatus({ url: `${ip}:${port}` });
+      await getServerStatus({
+        connection: makeConnection({ jupyterIp: ip, jupyterPort: port }, transport),
+      });
       // A new server starts without a project; the project check picks its first one.
       await saveConfigInfo({ jupyterIp: ip, jupyterPort: storedPort(port), projectPath: '' });
       await refreshAllContents(true);

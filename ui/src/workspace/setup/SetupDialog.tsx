@@ -1,14 +1,7 @@
-import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
-import Dialog from '@mui/material/Dialog';
-import DialogActions from '@mui/material/DialogActions';
-import DialogContent from '@mui/material/DialogContent';
-import DialogTitle from '@mui/material/DialogTitle';
-import Divider from '@mui/material/Divider';
-import IconButton from '@mui/material/IconButton';
-import type { FormEvent, KeyboardEvent, ReactNode } from 'react';
-import { BusyLayer } from '../BusyLayer';
-import { CheckIcon, CloseIcon } from '../dialogIcons';
+import type { KeyboardEvent, ReactNode } from 'react';
+import { DialogFrame } from '../../shared/widgets/DialogFrame';
+import { CheckIcon } from '../../shared/widgets/icons';
 
 export interface SetupDialogProps {
   open: boolean;
@@ -27,7 +20,7 @@ export interface SetupDialogProps {
   children: ReactNode;
 }
 
-/** The frame both set-up dialogs share: 440 wide, titled, a close cross and one button. */
+/** The frame both set-up dialogs share: a form with a divided title and one button. */
 export function SetupDialog({
   open,
   title,
@@ -41,52 +34,30 @@ export function SetupDialog({
   onKeyDown,
   children,
 }: SetupDialogProps) {
-  const submit = (event: FormEvent<HTMLFormElement>) => {
-    event.preventDefault();
-    onSubmit();
-  };
-
   return (
-    <Dialog
+    <DialogFrame
       open={open}
+      title={title}
+      titleColour={titleFailed ? 'error.main' : 'primary.main'}
+      divided
+      busy={busy}
+      onOpening={onOpening}
       onClose={onClose}
+      onSubmit={onSubmit}
       onKeyDown={onKeyDown}
-      maxWidth={false}
-      aria-labelledby="setup-dialog-title"
-      slotProps={{
-        paper: { sx: { width: 440, position: 'relative' } },
-        transition: { onEnter: onOpening },
-      }}
+      actions={
+        <Button
+          type="submit"
+          variant="contained"
+          color={failed ? 'error' : 'primary'}
+          startIcon={failed ? undefined : <CheckIcon />}
+          disabled={buttonDisabled || busy}
+        >
+          {failed ? 'Try Again' : 'OK'}
+        </Button>
+      }
     >
-      <Box component="form" noValidate onSubmit={submit}>
-        <DialogTitle
-          id="setup-dialog-title"
-          sx={{ color: titleFailed ? 'error.main' : 'primary.main', pr: 6 }}
-        >
-          {title}
-        </DialogTitle>
-        <IconButton
-          aria-label="Close"
-          onClick={onClose}
-          sx={{ position: 'absolute', top: 12, right: 12 }}
-        >
-          <CloseIcon />
-        </IconButton>
-        <Divider />
-        <DialogContent>{children}</DialogContent>
-        <DialogActions sx={{ px: 3, pb: 2 }}>
-          <Button
-            type="submit"
-            variant="contained"
-            color={failed ? 'error' : 'primary'}
-            startIcon={failed ? undefined : <CheckIcon />}
-            disabled={buttonDisabled || busy}
-          >
-            {failed ? 'Try Again' : 'OK'}
-          </Button>
-        </DialogActions>
-      </Box>
-      <BusyLayer open={busy} />
-    </Dialog>
+      {children}
+    </DialogFrame>
   );
 }

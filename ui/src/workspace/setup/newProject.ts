@@ -1,6 +1,7 @@
 // Creating a project folder on the server: the folder, its two kind folders and the marker by which
 // the project list recognises a project.
 
+import type { ServerConnection } from '../connection';
 import { type EntryModel, getContents, putContents } from '../jupyterClient';
 import { useSettingsStore } from '../settingsStore';
 import { COMPRESSED_MODELS, METADATA_FILE, TRAINED_MODELS } from '../../shared/vocabulary';
@@ -29,8 +30,8 @@ export type ProjectCreation =
   | 'failed'
   | 'created';
 
-async function hasRootFolder(serverUrl: string, name: string): Promise<boolean> {
-  const root = await getContents({ serverUrl });
+async function hasRootFolder(connection: ServerConnection, name: string): Promise<boolean> {
+  const root = await getContents({ connection });
   const entries = Array.isArray(root.content) ? root.content : [];
   return entries.some((entry) => entry.type === 'directory' && entry.name === name);
 }
@@ -40,21 +41,24 @@ async function hasRootFolder(serverUrl: string, name: string): Promise<boolean> 
  * exists the project is saved even when a kind folder or the marker could not be written: the
  * folder is the user's, and the project list check decides later whether it counts as a project.
  */
-export async function createProject(serverUrl: string, name: string): Promise<ProjectCreation> {
+export async function createProject(
+  connection: ServerConnection,
+  name: string,
+): Promise<ProjectCreation> {
   try {
-    if (await hasRootFolder(serverUrl, name)) return 'duplicate';
+    if (await hasRootFolder(connection, name)) return 'duplicate';
   } catch (error) {
     logFailure('Reading the server root folder failed')(error);
     return 'unchecked';
   }
   try {
-    await putContents({ serverUrl, path: name, model: { type: 'directory' } });
+    await putContents({ connection, path: name, model: { type: 'directory' } });
   } catch (error) {
     logFailure(`Creating the project folder ${name} failed`)(error);
     return 'failed';
   }
   const writes = await Promise.allSettled(
-    projectEntries(name).map((entry) => putContents({ serverUrl, ...entry })),
+    projectEntries(name).map((entry) => putContents({ connection, ...entry })),
   );
   for (const write of writes) {
     if (write.status === 'rejected') logFailure(`Filling the project ${name} failed`)(write.reason);

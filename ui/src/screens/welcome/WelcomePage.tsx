@@ -1,0 +1,5 @@
+import { PagePlaceholder } from '../../shared/widgets/PagePlaceholder';
+
+export function WelcomePage() {
+  return <PagePlaceholder testId="welcome-page" title="Welcome" />;
+}

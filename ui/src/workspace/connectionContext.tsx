@@ -1,0 +1,36 @@
+// The page's transport is made once by whoever starts the page and provided to every screen; the
+// server connection follows the settings from it.
+
+import { createContext, type ReactNode, useContext, useMemo } from 'react';
+import type { Transport } from '../bridge/transport';
+import { makeConnection, type ServerConnection } from './connection';
+import { useSettingsStore } from './settingsStore';
+
+const TransportContext = createContext<Transport | null>(null);
+
+export function TransportProvider({
+  transport,
+  children,
+}: {
+  transport: Transport;
+  children: ReactNode;
+}) {
+  return <TransportContext.Provider value={transport}>{children}</TransportContext.Provider>;
+}
+
+export function useTransport(): Transport {
+  const transport = useContext(TransportContext);
+  if (transport === null) throw new Error('No transport is provided to this screen.');
+  return transport;
+}
+
+/** The connection to the server of the current settings; a new one when the server changes. */
+export function useServerConnection(): ServerConnection {
+  const transport = useTransport();
+  const jupyterIp = useSettingsStore((state) => state.config?.jupyterIp);
+  const jupyterPort = useSettingsStore((state) => state.config?.jupyterPort);
+  return useMemo(
+    () => makeConnection({ jupyterIp, jupyterPort }, transport),
+    [jupyterIp, jupyterPort, transport],
+  );
+}
