@@ -6,7 +6,7 @@ export function host(): HostApi {
   const bridge = window.__host;
   if (!bridge) {
     throw new Error(
-      'The Halyard host bridge (window.__host) is missing: this page only works inside the Halyard app.',
+      'The host bridge (window.__host) is missing: this page only works inside the app that serves it.',
     );
   }
   return bridge;
