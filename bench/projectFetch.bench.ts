@@ -8,7 +8,7 @@ import { buildModelTree } from '../ui/src/screens/modelTree/modelTreeData';
 import { type ContentsEntry, getProjectTree } from '../ui/src/workspace/jupyterClient';
 import { nodeTransport } from '../ui/src/bridge/nodeTransport';
 import { selectModel } from '../ui/src/workspace/selection';
-import { setTransport, type Transport } from '../ui/src/bridge/transport';
+import type { Transport } from '../ui/src/bridge/transport';
 import { median, table } from './lib.mjs';
 import { createSyntheticProject } from './syntheticProject';
 import { type FloorRun, readTreeByLevel, readTreePerFolder } from './treeFloor';
@@ -43,9 +43,9 @@ async function clientFetch(): Promise<ClientRun> {
     },
     openSocket: nodeTransport.openSocket,
   };
-  setTransport(counting);
   const started = performance.now();
-  const tree = await getProjectTree({ serverUrl, path: project.projectPath });
+  const connection = { serverUrl, transport: counting };
+  const tree = await getProjectTree({ connection, path: project.projectPath });
   const ms = performance.now() - started;
   if (tree === null) throw new Error(`${project.projectPath} was read as a file.`);
   return { ms, urls, tree };
