@@ -8,14 +8,19 @@ import { reasonOf } from '../bridge/errors';
 
 export const LOGIN_PATH = 'api/v3/auth/login';
 
-/** A refused or unanswered login; `serviceMessage` is what the service said, when it said it. */
+/**
+ * A refused or unanswered login; `serviceMessage` is what the service said, when it said it, and
+ * `shownText` what the login page tells the user.
+ */
 export class LoginFailure extends Error {
   readonly serviceMessage: string | null;
+  readonly shownText: string;
 
-  constructor(message: string, serviceMessage: string | null, cause?: unknown) {
+  constructor(message: string, serviceMessage: string | null, shownText: string, cause?: unknown) {
     super(message, { cause });
     this.name = 'LoginFailure';
     this.serviceMessage = serviceMessage;
+    this.shownText = shownText;
   }
 }
 
@@ -69,6 +74,7 @@ export async function requestLogin({
     throw new LoginFailure(
       `The account service at ${request.url} gave no answer: ${reason}`,
       null,
+      `Cannot reach the sign-in service: ${reason}`,
       error,
     );
   }
@@ -77,6 +83,7 @@ export async function requestLogin({
     throw new LoginFailure(
       `The account service refused the login with status ${response.status}`,
       serviceMessage,
+      serviceMessage ?? `The sign-in service refused the login (status ${response.status}).`,
     );
   }
 }

@@ -3,7 +3,7 @@
 
 import { create } from 'zustand';
 import type { ContentsEntry } from './contentsEntry';
-import { type SelectedModelInfo, selectModel } from './selection';
+import { findModelFolder, type SelectedModelInfo, selectModel } from './selection';
 import { buildVisualizeData, type VisualizeData } from './visualizeData';
 
 export interface ContentsState {
@@ -12,20 +12,30 @@ export interface ContentsState {
   isInterval: boolean;
   /** The empty record when nothing is selected. */
   selectedModelInfo: SelectedModelInfo;
+  /**
+   * The display path of the selected model folder; set even when its results cannot be read (no
+   * `modelInfo` then), so that such a model stays selected and is not taken for an empty project.
+   */
+  selectedPath: string | null;
   /** Runs once after the next contents update. */
   refreshCb: (() => void) | null;
+  /** Refreshes the user asked for and is waiting on; background ones never count. */
+  userRefreshes: number;
   setContents: (contents: ContentsEntry[]) => void;
   setSelectedModelInfo: (displayPath: string) => void;
   resetSelectedModelInfo: () => void;
   setIsInterval: (isInterval: boolean) => void;
   setRefreshCallback: (action: (() => void) | null) => void;
+  changeUserRefreshes: (change: 1 | -1) => void;
 }
 
 export const useContentsStore = create<ContentsState>()((set, get) => ({
   contents: null,
   isInterval: false,
   selectedModelInfo: {},
+  selectedPath: null,
   refreshCb: null,
+  userRefreshes: 0,
   setContents: (contents) => {
     set({ contents });
     const action = get().refreshCb;
@@ -38,11 +48,16 @@ export const useContentsStore = create<ContentsState>()((set, get) => ({
   setSelectedModelInfo: (displayPath) => {
     const { contents } = get();
     if (contents === null) return;
-    set({ selectedModelInfo: selectModel(contents, displayPath) });
+    set({
+      selectedModelInfo: selectModel(contents, displayPath),
+      selectedPath: findModelFolder(contents, displayPath) ? displayPath : null,
+    });
   },
-  resetSelectedModelInfo: () => set({ selectedModelInfo: {} }),
+  resetSelectedModelInfo: () => set({ selectedModelInfo: {}, selectedPath: null }),
   setIsInterval: (isInterval) => set({ isInterval }),
   setRefreshCallback: (action) => set({ refreshCb: action }),
+  changeUserRefreshes: (change) =>
+    set((state) => ({ userRefreshes: state.userRefreshes + change })),
 }));
 
 /** The visualization record of the current selection, for the visualization window. */

@@ -51,6 +51,23 @@ export function useRefreshAllContents(): (withResetConfig?: boolean) => Promise<
   );
 }
 
+/**
+ * The refresh behind the user's own Refresh button: the page waits for it under the blocking
+ * overlay, while timer, focus and task-window refreshes run without covering the page.
+ */
+export function useUserRefresh(): () => Promise<void> {
+  const refresh = useRefreshAllContents();
+  return useCallback(async () => {
+    const { changeUserRefreshes } = useContentsStore.getState();
+    changeUserRefreshes(1);
+    try {
+      await refresh();
+    } finally {
+      changeUserRefreshes(-1);
+    }
+  }, [refresh]);
+}
+
 function useProjectContentsQuery(polling: boolean) {
   const config = useSettingsStore((state) => state.config);
   const connection = useServerConnection();
@@ -91,9 +108,8 @@ export function useProjectContents(): ProjectContentsFlags {
 
   const contents = useContentsStore((state) => state.contents);
   useEffect(() => {
-    const { selectedModelInfo, setSelectedModelInfo } = useContentsStore.getState();
-    const displayPath = selectedModelInfo.modelInfo?.paths.display_path;
-    if (displayPath) setSelectedModelInfo(displayPath);
+    const { selectedPath, setSelectedModelInfo } = useContentsStore.getState();
+    if (selectedPath) setSelectedModelInfo(selectedPath);
   }, [contents]);
 
   return contentsFlags(query);

@@ -1,6 +1,6 @@
 // The app's only way to the project tree and the terminals of the user's Jupyter server.
 
-import { type ContentsEntry, isContentsEntry } from './contentsEntry';
+import { type ContentsEntry, isContentsEntry, isRecord } from './contentsEntry';
 import { JupyterError } from './jupyterError';
 import type { ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
@@ -150,13 +150,23 @@ export async function deleteContents({
   await call(connection.transport, 'DELETE', contentsAddress(connection.serverUrl, path));
 }
 
-/** Succeeds when a Jupyter server answers; the Server Host dialog's connection test. */
+/**
+ * Succeeds when a Jupyter server answers; the Server Host dialog's connection test. Any other web
+ * server that happens to answer at the address fails with the status it gave.
+ */
 export async function getServerStatus({
   connection,
 }: {
   connection: ServerConnection;
 }): Promise<void> {
-  await call(connection.transport, 'GET', `${connection.serverUrl}/api/status`);
+  const url = `${connection.serverUrl}/api/status`;
+  const answer = await call(connection.transport, 'GET', url);
+  if (!isRecord(answer) || typeof answer.started !== 'string') {
+    throw new JupyterError(`GET ${url} gave an answer that is not a Jupyter server status.`, {
+      status: 200,
+      body: answer,
+    });
+  }
 }
 
 export async function listTerminals({

@@ -1,8 +1,10 @@
 import Box from '@mui/material/Box';
+import LinearProgress from '@mui/material/LinearProgress';
 import { type ReactNode, useCallback, useEffect, useMemo, useState } from 'react';
 import { Outlet, useLocation } from 'react-router';
 import { invokeCommand } from '../../bridge/host';
 import { palette } from '../../shared/widgets/palette';
+import { useContentsStore } from '../../workspace/contentsModel';
 import { hasServer } from '../../workspace/contentsPolling';
 import { useFocusPolling, useProjectContents } from '../../workspace/contentsPollingHooks';
 import { NewProjectDialog } from '../../workspace/setup/NewProjectDialog';
@@ -43,13 +45,17 @@ export function MainFrame({ sidePanel }: { sidePanel: ReactNode }) {
   useEventHub(() => {
     logoutFromTray().catch(logFailure('Signing out from the tray failed'));
   });
-  const { isContentsLoading } = useProjectContents();
+  const { isContentsLoading, isFirstLoading } = useProjectContents();
+  // Only a load the user waits for blocks the window: the first one of a project and the user's
+  // own Refresh. Background fetches show a thin bar and leave every click to the page.
+  const isUserRefreshing = useContentsStore((state) => state.userRefreshes > 0);
+  const blocking = isFirstLoading || isUserRefreshing;
 
   const openServerHost = useCallback(() => setIsServerHostOpen(true), []);
   useServerHostPrompt(pathname, openServerHost);
   const frameContext: MainFrameContext = useMemo(
-    () => ({ openNewProject: () => setIsNewProjectOpen(true) }),
-    [],
+    () => ({ openNewProject: () => setIsNewProjectOpen(true), openServerHost }),
+    [openServerHost],
   );
 
   const showsSidePanel = pathname !== '/main/guide';
@@ -74,7 +80,14 @@ export function MainFrame({ sidePanel }: { sidePanel: ReactNode }) {
       <Box component="main" sx={{ flex: 1, minWidth: 0, height: '100%', overflow: 'auto' }}>
         <Outlet context={frameContext} />
       </Box>
-      <BusyOverlay open={isContentsLoading} />
+      {isContentsLoading && !blocking && (
+        <LinearProgress
+          data-testid="background-refresh"
+          aria-label="Refreshing the project"
+          sx={{ position: 'fixed', top: 0, left: 0, right: 0, height: 2, pointerEvents: 'none' }}
+        />
+      )}
+      <BusyOverlay open={blocking} />
       <ServerHostDialog open={isServerHostOpen} onClose={() => setIsServerHostOpen(false)} />
       <NewProjectDialog open={isNewProjectOpen} onClose={() => setIsNewProjectOpen(false)} />
     </Box>

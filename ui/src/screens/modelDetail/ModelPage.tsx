@@ -1,34 +1,47 @@
 import Box from '@mui/material/Box';
 import { useContentsStore } from '../../workspace/contentsModel';
+import { hasServer } from '../../workspace/contentsPolling';
 import { useProjectContentsFlags, useProjectListState } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { EmptyProjectState } from './EmptyProjectState';
 import { MissingProjectState } from './MissingProjectState';
+import { MissingServerState } from './MissingServerState';
 import { ModelDetailPlaceholder } from './ModelDetailPlaceholder';
 import { modelPageState } from './modelPageState';
+import { UnreadableModelState } from './UnreadableModelState';
 
 /** The page area of "/main/list". */
 export function ModelPage() {
   const { isFirstLoaded: isProjectListLoaded } = useProjectListState();
   const { isFirstLoaded: isContentsLoaded } = useProjectContentsFlags();
+  const isServerMissing = useSettingsStore(
+    (state) => state.initialized && !hasServer(state.config),
+  );
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
   const contentsCount = useContentsStore((state) => state.contents?.length ?? 0);
-  const displayPath = useContentsStore(
-    (state) => state.selectedModelInfo.modelInfo?.paths.display_path,
+  const selectedPath = useContentsStore((state) => state.selectedPath);
+  const hasSelectedModel = useContentsStore(
+    (state) => state.selectedModelInfo.modelInfo !== undefined,
   );
   const state = modelPageState({
+    isServerMissing,
     isProjectListLoaded,
     projectPath,
     isContentsLoaded,
     contentsCount,
-    hasSelectedModel: displayPath !== undefined,
+    hasSelectedPath: selectedPath !== null,
+    hasSelectedModel,
   });
   return (
     <Box data-testid="model-list" sx={{ height: '100%' }}>
+      {state === 'missingServer' && <MissingServerState />}
       {state === 'missingProject' && <MissingProjectState />}
+      {state === 'unreadableModel' && selectedPath !== null && (
+        <UnreadableModelState displayPath={selectedPath} />
+      )}
       {state === 'emptyProject' && <EmptyProjectState />}
-      {state === 'detail' && displayPath !== undefined && (
-        <ModelDetailPlaceholder displayPath={displayPath} />
+      {state === 'detail' && selectedPath !== null && (
+        <ModelDetailPlaceholder displayPath={selectedPath} />
       )}
     </Box>
   );

@@ -3,9 +3,8 @@ import { SimpleTreeView } from '@mui/x-tree-view/SimpleTreeView';
 import { TreeItem } from '@mui/x-tree-view/TreeItem';
 import { type MouseEvent, useMemo, useState } from 'react';
 import { palette, withOpacity } from '../../shared/widgets/palette';
-import type { ContentsEntry } from '../../workspace/contentsEntry';
 import { useContentsStore } from '../../workspace/contentsModel';
-import { useRefreshAllContents } from '../../workspace/contentsPollingHooks';
+import { useUserRefresh } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { ConfirmDialog } from '../../shared/widgets/ConfirmDialog';
 import { CollapseIcon, ExpandIcon } from '../../shared/widgets/icons';
@@ -23,42 +22,33 @@ export const TREE_WIDTH = 240;
 
 const tint = withOpacity(palette.primary.default, 20);
 
-/** Groups the user folded, remembered only for the listing they were folded in. */
-interface Collapsed {
-  contents: ContentsEntry[] | null;
-  projectPath: string;
-  paths: string[];
-}
-
 /** The column beside the rail: the project's model folders by kind, and the project switch. */
 export function ModelTree() {
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
   const contents = useContentsStore((state) => state.contents);
-  const selectedPath = useContentsStore(
-    (state) => state.selectedModelInfo.modelInfo?.paths.display_path,
-  );
-  const refresh = useRefreshAllContents();
+  const selectedPath = useContentsStore((state) => state.selectedPath);
+  const refresh = useUserRefresh();
   const groups = useMemo(() => buildModelTree(contents), [contents]);
-  const [collapsed, setCollapsed] = useState<Collapsed>({ contents, projectPath, paths: [] });
+  const [collapsed, setCollapsed] = useState<string[]>([]);
+  // Every group opens again whenever the project or its listing changes, also when a project
+  // comes back with the very listing it had before (a cached answer).
+  const [shown, setShown] = useState({ contents, projectPath });
+  if (shown.contents !== contents || shown.projectPath !== projectPath) {
+    setShown({ contents, projectPath });
+    setCollapsed([]);
+  }
   const [isSelectProjectOpen, setIsSelectProjectOpen] = useState(false);
   const [menuTarget, setMenuTarget] = useState<MenuTarget | null>(null);
   const deletion = useModelDeletion();
   useAutomaticSelection(contents);
 
-  // Every group opens again whenever the project or its listing changes.
-  const stillCollapsed =
-    collapsed.contents === contents && collapsed.projectPath === projectPath ? collapsed.paths : [];
   const expandedItems = groups
     .map((group) => group.path)
-    .filter((path) => !stillCollapsed.includes(path));
+    .filter((path) => !collapsed.includes(path));
   const groupPaths = new Set(groups.map((group) => group.path));
 
   const onExpandedItemsChange = (_event: unknown, itemIds: string[]) => {
-    setCollapsed({
-      contents,
-      projectPath,
-      paths: [...groupPaths].filter((path) => !itemIds.includes(path)),
-    });
+    setCollapsed([...groupPaths].filter((path) => !itemIds.includes(path)));
   };
 
   const onItemClick = (_event: MouseEvent, itemId: string) => {
@@ -101,7 +91,7 @@ export function ModelTree() {
           aria-label="Models"
           expandedItems={expandedItems}
           onExpandedItemsChange={onExpandedItemsChange}
-          selectedItems={selectedPath ?? null}
+          selectedItems={selectedPath}
           onItemClick={onItemClick}
           slots={{ expandIcon: CollapseIcon, collapseIcon: ExpandIcon }}
           sx={{ px: 1, pb: 2 }}
@@ -142,6 +132,7 @@ export function ModelTree() {
       <ConfirmDialog
         open={deletion.isOpen}
         content={deletion.content}
+        target={deletion.targetPath}
         onClose={deletion.closeConfirm}
         onConfirm={() => {
           deletion.confirmDelete().catch(logFailure('Deleting the model failed'));

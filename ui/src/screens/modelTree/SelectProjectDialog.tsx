@@ -1,11 +1,13 @@
 import Button from '@mui/material/Button';
 import Chip from '@mui/material/Chip';
 import List from '@mui/material/List';
+import ListItem from '@mui/material/ListItem';
 import ListItemButton from '@mui/material/ListItemButton';
 import ListItemText from '@mui/material/ListItemText';
 import { type KeyboardEvent, useState } from 'react';
 import { palette } from '../../shared/widgets/palette';
 import { useContentsStore } from '../../workspace/contentsModel';
+import { hasServer } from '../../workspace/contentsPolling';
 import { useProjectList, useRefreshAllContents } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { DialogFrame } from '../../shared/widgets/DialogFrame';
@@ -19,6 +21,12 @@ export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose:
   const refresh = useRefreshAllContents();
   const [chosen, setChosen] = useState(projectPath);
   const canChoose = chosen !== '' && chosen !== projectPath;
+  const serverSet = useSettingsStore((state) => hasServer(state.config));
+  const emptyText = !serverSet
+    ? 'No server is set'
+    : projectList === null || projectList?.length === 0
+      ? 'No project folders on this server'
+      : null;
 
   const opening = () => {
     setChosen(projectPath);
@@ -64,6 +72,14 @@ export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose:
         aria-label="Projects"
         sx={{ height: 300, backgroundColor: palette.black[600], borderRadius: 1 }}
       >
+        {emptyText !== null && (
+          <ListItem>
+            <ListItemText
+              primary={emptyText}
+              slotProps={{ primary: { sx: { color: palette.gray[700] } } }}
+            />
+          </ListItem>
+        )}
         {(projectList ?? []).map((name) => (
           <ListItemButton
             key={name}

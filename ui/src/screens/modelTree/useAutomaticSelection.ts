@@ -4,15 +4,20 @@ import { useContentsStore } from '../../workspace/contentsModel';
 import { automaticSelection } from './modelTreeData';
 
 /**
- * Selects a trained model whenever the listing holds models and none is selected. A model folder
- * whose result file is not written yet gives no record, so it is tried once per listing rather
- * than again and again; the next listing tries again, by when the file may be there.
+ * Selects a trained model whenever the listing holds models and none is selected. A listing is
+ * tried once, so a selection that cannot be made is not tried again and again; a selection that
+ * is cleared later (a project switch, a deleted model) is made again, even from a listing that
+ * was tried before (a project that comes back with its cached listing).
  */
 export function useAutomaticSelection(contents: ContentsEntry[] | null): void {
-  const hasModel = useContentsStore((state) => state.selectedModelInfo.modelInfo !== undefined);
+  const hasModel = useContentsStore((state) => state.selectedPath !== null);
   const triedFor = useRef<ContentsEntry[] | null>(null);
   useEffect(() => {
-    if (hasModel || contents === null || contents.length === 0) return;
+    if (hasModel) {
+      triedFor.current = null;
+      return;
+    }
+    if (contents === null || contents.length === 0) return;
     if (triedFor.current === contents) return;
     triedFor.current = contents;
     const path = automaticSelection(contents);

@@ -3,15 +3,20 @@ import Typography from '@mui/material/Typography';
 import { DialogFrame } from './DialogFrame';
 import { palette } from './palette';
 
-/** Asks before a deletion; there is no cancel button, closing the dialog is the way out. */
+/**
+ * Asks before a deletion; there is no cancel button, closing the dialog is the way out. `target`
+ * names what is deleted, under the question.
+ */
 export function ConfirmDialog({
   open,
   content,
+  target,
   onClose,
   onConfirm,
 }: {
   open: boolean;
   content: string;
+  target?: string;
   onClose: () => void;
   onConfirm: () => void;
 }) {
@@ -29,6 +34,14 @@ export function ConfirmDialog({
       }
     >
       <Typography>{content}</Typography>
+      {target && (
+        <Typography
+          data-testid="confirm-target"
+          sx={{ mt: 1.5, fontSize: 13, color: palette.gray[700], wordBreak: 'break-all' }}
+        >
+          {target}
+        </Typography>
+      )}
     </DialogFrame>
   );
 }

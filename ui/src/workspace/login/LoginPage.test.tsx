@@ -125,8 +125,16 @@ describe('login page', () => {
       () => jsonResponse(401, { message: 'Invalid email or password.' }),
       'Invalid email or password.',
     ],
-    ['a refusal without a message', () => jsonResponse(502, undefined), null],
-    ['no answer', () => Promise.reject(new Error('Could not connect: Connection refused')), null],
+    [
+      'a refusal without a message',
+      () => jsonResponse(502, undefined),
+      'The sign-in service refused the login (status 502).',
+    ],
+    [
+      'no answer',
+      () => Promise.reject(new Error('Could not connect: Connection refused')),
+      'Cannot reach the sign-in service: Could not connect: Connection refused',
+    ],
   ])('after %s stays usable and stores nothing', async (_, answer, message) => {
     serveLogin(answer);
     const router = showLoginPage();
@@ -137,8 +145,7 @@ describe('login page', () => {
 
     await waitFor(() => expect(loginButton()).toBeEnabled());
     expect(screen.queryByRole('progressbar')).not.toBeInTheDocument();
-    if (message === null) expect(screen.queryByRole('alert')).not.toBeInTheDocument();
-    else expect(screen.getByRole('alert')).toHaveTextContent(message);
+    expect(screen.getByRole('alert')).toHaveTextContent(message);
     expect(router.state.location.pathname).toBe('/login');
     expect(host.disk.get(settingsFile)).toBe(before);
     expect(host.secrets.size).toBe(0);

@@ -30,7 +30,7 @@ export function useSignIn(): SignIn {
       await requestLogin({ transport, username, password });
     } catch (error) {
       console.error(reasonOf(error));
-      setMessage(error instanceof LoginFailure ? error.serviceMessage : null);
+      setMessage(error instanceof LoginFailure ? error.shownText : reasonOf(error));
       setBusy(false);
       return;
     }

@@ -57,31 +57,49 @@ describe('Server Host dialog', () => {
   });
 
   it.each([
-    ['a server that does not answer', () => Promise.reject(new Error('Connection refused'))],
-    ['a status outside 2xx', () => ({ status: 404, headers: {}, body: '' })],
-  ])('after %s offers Try Again, keeps the values and saves nothing', async (_, answer) => {
-    const transport = serve(answer);
-    const onClose = showDialog(ServerHostDialog, served);
-    const before = host.disk.get(settingsFile);
+    [
+      'a server that does not answer',
+      () => Promise.reject(new Error('Connection refused')),
+      'The connection was refused: nothing listens at this address and port.',
+    ],
+    [
+      'a status outside 2xx',
+      () => ({ status: 404, headers: {}, body: '' }),
+      'No Jupyter server answers at this address (status 404).',
+    ],
+    [
+      'a web server that is not a Jupyter server',
+      () => ({ status: 200, headers: {}, body: '<html>welcome</html>' }),
+      'The server at this address is not a Jupyter server.',
+    ],
+  ])(
+    'after %s offers Try Again with the reason, keeps the values and saves nothing',
+    async (_, answer, reason) => {
+      const transport = serve(answer);
+      const onClose = showDialog(ServerHostDialog, served);
+      const before = host.disk.get(settingsFile);
 
-    const user = await typeServer('http://gpu.example', '9999');
-    await user.click(screen.getByRole('button', { name: 'OK' }));
+      const user = await typeServer('http://gpu.example', '9999');
+      await user.click(screen.getByRole('button', { name: 'OK' }));
 
-    const retry = await screen.findByRole('button', { name: 'Try Again' });
-    expect(transport.requests.map((request) => request.url)).toEqual([
-      'http://gpu.example:9999/api/status',
-    ]);
-    expect(screen.getByLabelText('IP Address')).toHaveValue('http://gpu.example');
-    expect(screen.getByLabelText('IP Address')).toHaveAttribute('aria-invalid', 'true');
-    expect(screen.getByLabelText('Port')).toHaveAttribute('aria-invalid', 'true');
-    expect(screen.queryByText('failed to connect')).not.toBeInTheDocument();
-    expect(host.disk.get(settingsFile)).toBe(before);
-    expect(useSettingsStore.getState().config).toMatchObject(savedServer);
-    expect(onClose).not.toHaveBeenCalled();
+      const retry = await screen.findByRole('button', { name: 'Try Again' });
+      expect(transport.requests.map((request) => request.url)).toEqual([
+        'http://gpu.example:9999/api/status',
+      ]);
+      expect(screen.getByLabelText('IP Address')).toHaveValue('http://gpu.example');
+      expect(screen.getByLabelText('IP Address')).toHaveAttribute('aria-invalid', 'true');
+      expect(screen.getByLabelText('Port')).toHaveAttribute('aria-invalid', 'true');
+      expect(screen.queryByText('failed to connect')).not.toBeInTheDocument();
+      expect(screen.getByText(reason)).toBeInTheDocument();
+      expect(host.disk.get(settingsFile)).toBe(before);
+      expect(useSettingsStore.getState().config).toMatchObject(savedServer);
+      expect(onClose).not.toHaveBeenCalled();
 
-    await user.type(screen.getByLabelText('Port'), '0');
-    expect(retry).toHaveTextContent('OK');
-  });
+      await user.type(screen.getByLabelText('Port'), '0');
+      expect(retry).toHaveTextContent('OK');
+      expect(screen.queryByText(reason)).not.toBeInTheDocument();
+    },
+  );
 
   it('refuses an address without a scheme before asking anything', async () => {
     const transport = serve(() => Promise.reject(new Error('unused')));

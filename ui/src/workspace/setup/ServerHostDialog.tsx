@@ -6,6 +6,7 @@ import { hasServer } from '../contentsPolling';
 import { FormTextField } from '../../shared/widgets/FormTextField';
 import { useRefreshAllContents } from '../contentsPollingHooks';
 import { makeConnection } from '../connection';
+import { connectionFailureText } from './connectionFailure';
 import { useTransport } from '../connectionContext';
 import { getServerStatus } from '../jupyterClient';
 import { type ServerHostForm, serverHostFormSchema, storedPort } from './serverHostForm';
@@ -30,7 +31,8 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
   const saveConfigInfo = useSettingsStore((state) => state.saveConfigInfo);
   const transport = useTransport();
   const refreshAllContents = useRefreshAllContents();
-  const [connectionFailed, setConnectionFailed] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const connectionFailed = failure !== null;
   const [busy, setBusy] = useState(false);
   const { control, handleSubmit, reset } = useForm<ServerHostForm>({
     resolver: zodResolver(serverHostFormSchema),
@@ -40,7 +42,7 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
 
   const opening = () => {
     reset(savedServer());
-    setConnectionFailed(false);
+    setFailure(null);
   };
 
   const connect = async ({ ip, port }: ServerHostForm) => {
@@ -56,7 +58,7 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
       onClose();
     } catch (error) {
       console.error(error);
-      setConnectionFailed(true);
+      setFailure(connectionFailureText(error));
     } finally {
       setBusy(false);
     }
@@ -83,7 +85,8 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
             label={label}
             placeholder={placeholder}
             failed={connectionFailed}
-            onEdit={() => setConnectionFailed(false)}
+            note={name === 'ip' ? (failure ?? undefined) : undefined}
+            onEdit={() => setFailure(null)}
           />
         ))}
       </Stack>

@@ -8,6 +8,14 @@ describe('project name', () => {
     ['p', undefined],
     ['x'.repeat(30), undefined],
     ['x'.repeat(31), 'The maximum length of the project path is 30.'],
+    ['a/b c', 'A project name cannot contain "/".'],
+    ['/', 'A project name cannot contain "/".'],
+    ['.hidden', 'A project name cannot start with ".".'],
+    ['..', 'A project name cannot start with ".".'],
+    ['tab\there', 'A project name cannot contain control characters.'],
+    ['   ', 'A project name cannot be only spaces.'],
+    ['a b\\c café?#', undefined],
+    ['v1.2', undefined],
   ])('%j: %s', (projectPath, message) => {
     const result = newProjectFormSchema.safeParse({ projectPath });
     expect(result.success ? undefined : result.error.issues[0].message).toBe(message);

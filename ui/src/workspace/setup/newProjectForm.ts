@@ -6,7 +6,17 @@ export const newProjectFormSchema = z.object({
   projectPath: z
     .string()
     .min(1, 'project path is required')
-    .max(PROJECT_NAME_MAX_LENGTH, 'The maximum length of the project path is 30.'),
+    .max(PROJECT_NAME_MAX_LENGTH, 'The maximum length of the project path is 30.')
+    // The name becomes one folder at the server's root: a "/" would ask for a folder inside a
+    // folder that does not exist, and the server refuses hidden names (a leading ".").
+    .refine((name) => !name.includes('/'), 'A project name cannot contain "/".')
+    .refine((name) => !name.startsWith('.'), 'A project name cannot start with ".".')
+    .refine(
+      // eslint-disable-next-line no-control-regex
+      (name) => !/[\u0000-\u001f\u007f]/.test(name),
+      'A project name cannot contain control characters.',
+    )
+    .refine((name) => name.trim() !== '', 'A project name cannot be only spaces.'),
 });
 
 export type NewProjectForm = z.infer<typeof newProjectFormSchema>;
