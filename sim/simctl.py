@@ -4,7 +4,11 @@
 Everything started carries HALYARD_SIM_INSTANCE=<token> in its environment, so that stop
 finds every process of this instance (terminal shells run in sessions of their own and
 escape the server's process group) without matching anything by name.
+
+The workspace is thrown away at every start unless `start --workspace DIR` names one to keep;
+that one is seeded only when missing, and `--reset-workspace` seeds it again.
 """
+import argparse
 import fcntl
 import json
 import os
@@ -15,6 +19,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import urllib.error
 import urllib.request
@@ -162,16 +167,74 @@ def running_env(state):
     return env_text if servers and all(pid in alive for pid in servers) else None
 
 
-def fresh_root(state):
+def is_sim_root(path):
+    return os.path.isfile(os.path.join(path, ROOT_MARKER))
+
+
+def fresh_root(state, env):
     root = os.path.join(state, ROOT_NAME)
     if os.path.lexists(root):
-        if not os.path.exists(os.path.join(root, ROOT_MARKER)):
+        if not is_sim_root(root):
             raise SimError(f"{root} exists and was not made by the simulator; move it away")
         shutil.rmtree(root)
     os.makedirs(root)
     with open(os.path.join(root, ROOT_MARKER), "w") as f:
         f.write("Workspace of the simulated GPU server; replaced at every start.\n")
+    seed(root, env)
     return root
+
+
+def kept_root(path, reset, env):
+    """A workspace kept between starts: seeded when missing, seeded again on reset.
+
+    It is seeded in a hidden sibling folder of the same name (result files name the root
+    folder) and moved into place complete, with its marker written last; so a seed cut short
+    leaves only a hidden folder that the next start throws away, never a root that looks done.
+    """
+    root = os.path.abspath(path)
+    parent, name = os.path.split(root)
+    os.makedirs(parent, exist_ok=True)
+    staging_prefix, discard_prefix = f".{name}.seeding-", f".{name}.discarded-"
+    # Two instances may share one kept workspace; only one of them may seed or clean it.
+    with open(os.path.join(parent, f".{name}.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        for entry in os.listdir(parent):
+            if entry.startswith((staging_prefix, discard_prefix)):
+                shutil.rmtree(os.path.join(parent, entry))
+        if os.path.lexists(root):
+            if not os.path.isdir(root) or os.path.islink(root):
+                raise SimError(f"{root} is not a folder; move it away or name another workspace")
+            if os.listdir(root) and not is_sim_root(root):
+                raise SimError(f"{root} holds files the simulator did not make; move them away "
+                               "or name another workspace")
+        discarded = None
+        if is_sim_root(root):
+            if not reset:
+                return root, False
+            discarded = os.path.join(tempfile.mkdtemp(prefix=discard_prefix, dir=parent), name)
+            os.rename(root, discarded)
+        staging = tempfile.mkdtemp(prefix=staging_prefix, dir=parent)
+        try:
+            seeded = os.path.join(staging, name)
+            os.mkdir(seeded)
+            seed(seeded, env)
+            with open(os.path.join(seeded, ROOT_MARKER), "w") as f:
+                f.write("Workspace of the simulated GPU server, kept between starts "
+                        "(start --workspace); --reset-workspace seeds it again.\n")
+            os.rename(seeded, root)  # replaces nothing but an empty folder
+        except BaseException:
+            if discarded and not os.path.lexists(root):
+                os.rename(discarded, root)  # a reset that failed keeps the old workspace
+            raise
+        finally:
+            shutil.rmtree(staging)
+        if discarded:
+            shutil.rmtree(os.path.dirname(discarded))
+        return root, True
+
+
+def seed(root, env):
+    subprocess.run([PYTHON, os.path.join(HERE, "seed_workspace.py"), root], env=env, check=True)
 
 
 def load_config():
@@ -230,13 +293,36 @@ def jupyter_args(port, root):
     ]
 
 
-def start(state):
+def env_value(env_text, key):
+    for line in env_text.splitlines():
+        if line.startswith(key + "="):
+            return "".join(shlex.split(line[len(key) + 1:]))
+    return None
+
+
+def start(state, workspace=None, reset=False):
     running = running_env(state)
     if running is not None:
+        current = env_value(running, "WORKSPACE_DIR")
+        if reset:
+            raise SimError(f"the simulated server of {state} is running on {current}; stop it "
+                           f"with {HERE}/stop.sh before resetting its workspace")
+        if workspace and os.path.realpath(workspace) != os.path.realpath(current or ""):
+            raise SimError(f"the simulated server of {state} is already running on {current}, "
+                           f"not on {os.path.abspath(workspace)}; stop it with {HERE}/stop.sh "
+                           "first")
         sys.stdout.write(running)
         print(f"# already running; stop with {HERE}/stop.sh", file=sys.stderr)
         return
     stop_instance(state, quiet=True)
+    try:
+        launch(state, workspace, reset)
+    except BaseException:
+        stop_instance(state, quiet=True)
+        raise
+
+
+def launch(state, workspace, reset):
     config_path, config, demo = load_config()
     task_seconds = os.environ.get("SIM_TASK_SECONDS") or str(config.get("task_seconds", 3))
     try:
@@ -249,7 +335,6 @@ def start(state):
     token = secrets.token_hex(12)
     with open(os.path.join(state, "instance"), "w") as f:
         f.write(token + "\n")
-    root = fresh_root(state)
     home = os.path.join(state, "home")
     os.makedirs(home, exist_ok=True)
     env = {
@@ -263,11 +348,15 @@ def start(state):
         "JUPYTER_DATA_DIR": os.path.join(home, ".local/share/jupyter"),
         "JUPYTER_RUNTIME_DIR": os.path.join(state, "runtime"),
         "HALYARD_SIM_INSTANCE": token,
-        "HALYARD_SIM_ROOT": root,
         "HALYARD_SIM_STATE_DIR": state,
         "HALYARD_SIM_TASK_SECONDS": task_seconds,
     }
-    subprocess.run([PYTHON, os.path.join(HERE, "seed_workspace.py"), root], env=env, check=True)
+    if workspace:
+        root, seeded = kept_root(workspace, reset, env)
+        print(f"# {'seeded a new' if seeded else 'kept the'} workspace {root}", file=sys.stderr)
+    else:
+        root = fresh_root(state, env)
+    env["HALYARD_SIM_ROOT"] = root
 
     account_log = os.path.join(state, "account.log")
     port_file = os.path.join(state, "account.port")
@@ -327,23 +416,35 @@ def start(state):
     sys.stdout.write(text)
 
 
+def parse_args(argv):
+    parser = argparse.ArgumentParser(prog="simctl.py")
+    commands = parser.add_subparsers(dest="command", required=True)
+    start_cmd = commands.add_parser("start", help="start the simulated GPU server")
+    start_cmd.add_argument("--workspace", metavar="DIR",
+                           help="keep the workspace root in DIR between starts (seeded when "
+                                "missing) instead of a fresh one in the state folder")
+    start_cmd.add_argument("--reset-workspace", action="store_true",
+                           help="throw the kept workspace away and seed it again")
+    commands.add_parser("stop", help="stop every process of the simulated GPU server")
+    args = parser.parse_args(argv)
+    if args.command == "start" and args.reset_workspace and not args.workspace:
+        parser.error("--reset-workspace needs --workspace DIR (without it every start "
+                     "seeds a fresh workspace anyway)")
+    return args
+
+
 def main():
-    if len(sys.argv) != 2 or sys.argv[1] not in ("start", "stop"):
-        sys.exit(f"usage: {sys.argv[0]} start|stop")
+    args = parse_args(sys.argv[1:])
     state = state_dir()
     os.makedirs(state, mode=0o700, exist_ok=True)
     with open(os.path.join(state, ".lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
-            if sys.argv[1] == "start":
-                try:
-                    start(state)
-                except BaseException:
-                    stop_instance(state, quiet=True)
-                    raise
+            if args.command == "start":
+                start(state, args.workspace, args.reset_workspace)
             else:
                 stop_instance(state)
-        except (SimError, subprocess.CalledProcessError) as e:
+        except (SimError, subprocess.CalledProcessError, OSError) as e:
             sys.exit(f"halyard-sim: {e}")
 
 

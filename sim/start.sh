@@ -1,3 +1,4 @@
 #!/bin/sh
 # Starts the simulated GPU server and prints KEY=VALUE lines (also kept in $SIM_STATE_DIR/sim.env).
-exec /usr/bin/python3 "$(dirname "$0")/simctl.py" start
+# Options: --workspace DIR keeps the workspace in DIR between starts; --reset-workspace seeds it again.
+exec /usr/bin/python3 "$(dirname "$0")/simctl.py" start "$@"
