@@ -14,6 +14,7 @@ import {
   serverSettings,
 } from './lib/server.mjs';
 import { appBusName, clickTrayItem } from './lib/tray.mjs';
+import { readTree, treeTitle, waitForTree } from './lib/tree.mjs';
 import { visibleWindows, windowGeometry } from './lib/x11.mjs';
 
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
@@ -21,33 +22,6 @@ const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_UR
 const remembered = () => ({ ...rememberedDemoAccount(), ...serverSettings() });
 
 const COLOURS = { completed: '#7697F5', in_progress: '#55BD6C', error: '#D35D5B', stopped: '#D35D5B' };
-
-/** The tree as drawn: groups in order, each with its model rows (name, dot colour, marks). */
-function readTree(s) {
-  return s.execute(`
-    const label = (item) => item.querySelector(':scope > .MuiTreeItem-content .MuiTreeItem-label');
-    return [...document.querySelectorAll('[data-testid="model-tree"] [role="tree"] > [role="treeitem"]')]
-      .map((group) => ({
-        name: label(group).textContent,
-        models: [...group.querySelectorAll('[role="group"] [role="treeitem"]')].map((item) => ({
-          name: label(item).textContent,
-          colour: item.querySelector('[data-testid="status-dot"]')?.dataset.colour ?? null,
-          marks: [...item.querySelectorAll('[data-testid$="-mark"]')].map((m) => m.dataset.testid),
-        })),
-      }));`);
-}
-
-const treeTitle = (s) =>
-  s.execute(`return document.querySelector('[data-testid="model-tree"] button')?.textContent ?? ''`);
-
-/** Waits until the tree shows `project` with a model row named `model` (or any row). */
-async function waitForTree(s, project, model = null) {
-  await s.waitFor(`the tree of ${project}`, async () => {
-    if ((await treeTitle(s)) !== project) return false;
-    const names = (await readTree(s)).flatMap((g) => g.models.map((m) => m.name));
-    return model === null ? names.length > 0 : names.includes(model);
-  }, 30000);
-}
 
 async function mainWindowSize() {
   const [id] = await visibleWindows('^Halyard$');
