@@ -7,7 +7,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { rememberedDemoAccount, signIn, withApp } from '../lib/app.mjs';
-import { makeProject, readText, removeTree, serverSettings } from '../lib/server.mjs';
+import { makeFolder, makeProject, readText, removeTree, serverSettings, writeText } from '../lib/server.mjs';
+import { freePort } from '../lib/webdriver.mjs';
 
 const out = process.argv[2];
 if (!out || !process.env.HALYARD_JUPYTER_URL || !process.env.DEMO_EMAIL) {
@@ -53,7 +54,17 @@ await withApp(rememberedDemoAccount(), async (s) => {
   await s.clickWhenFree('[role="dialog"] button[type="submit"]');
   await s.waitFor('Try Again', async () => (await s.execute('return document.body.innerText')).includes('Try Again'));
   await shot('server-host-failed');
+  await s.clickWhenFree('[role="dialog"] button[aria-label="Close"]');
+  await s.waitForElement('[data-testid="missing-server"]');
+  await shot('missing-server');
 });
+
+const closedPort = await freePort();
+await withApp(null, async (s) => {
+  await signIn(s, { email: process.env.DEMO_EMAIL, password: 'any-password' });
+  await s.waitFor('the reason', async () => (await s.execute('return document.body.innerText')).includes('Cannot reach'));
+  await shot('login-unreachable');
+}, { prepare: (home) => { home.env.HALYARD_ACCOUNT_URL = `http://127.0.0.1:${closedPort}/`; } });
 
 await withApp(signedIn(), async (s) => {
   await s.waitForElement('[data-testid="model-tree"] [role="treeitem"] p', 30000);
@@ -82,6 +93,18 @@ try {
   await withApp(signedIn({ projectPath: scratch }), async (s) => {
     await s.waitForElement('[data-testid="empty-project"]', 30000);
     await shot('empty-project');
+    // Back to the demo project, whose listing is cached: expanded, its first model selected.
+    await s.clickWhenFree('[data-testid="model-tree"] button');
+    await s.clickWhenFree('//*[@role="dialog"]//*[@role="button"][normalize-space()="demo-project"]');
+    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
+    await s.waitForElement('[data-testid="model-detail"]', 30000);
+    await shot('project-switched-back');
+  });
+  await makeFolder(`${scratch}/Trained models/broken-run`);
+  await writeText(`${scratch}/Trained models/broken-run/metadata.json`, '{"status": "in_pro');
+  await withApp(signedIn({ projectPath: scratch }), async (s) => {
+    await s.waitForElement('[data-testid="unreadable-model"]', 30000);
+    await shot('unreadable-model');
   });
   await makeProject(`${scratch}-models`, { 'resnet18-copy': record });
   await withApp(signedIn({ projectPath: `${scratch}-models` }), async (s) => {
