@@ -26,6 +26,8 @@ export const visualizationWindowSize: WindowSize = {
   minHeight: 800,
 };
 
+/** The main window's label, given by the host at start. */
+export const MAIN_LABEL = 'main';
 export const VISUALIZATION_LABEL = 'Visualization';
 export const VISUALIZATION_ROUTE = '/main/visualization';
 

@@ -27,6 +27,17 @@ export interface TerminalMessage {
 export interface TerminalHandlers {
   onopen: (socket: TerminalSocket) => void;
   onmessage: (message: TerminalMessage) => void | Promise<void>;
+  /** The socket failed; without this handler the failure only reaches the console. */
+  onerror?: (message: string) => void;
+  /** The socket closed, from either side. */
+  onclose?: (code: number, reason: string) => void;
+}
+
+/** A terminal made by `getTerminal`: its server name, and a way to drop its socket. */
+export interface AttachedTerminal {
+  name: string;
+  /** Closes the socket only; the terminal goes on running on the server. */
+  close: () => Promise<void>;
 }
 
 /** The frame that types `text` into the terminal; include the line break that runs a command. */
@@ -63,7 +74,7 @@ function dispatch(handlers: TerminalHandlers, message: TerminalMessage): void {
 export async function getTerminal(
   connection: ServerConnection,
   handlers: TerminalHandlers,
-): Promise<{ name: string }> {
+): Promise<AttachedTerminal> {
   // The socket must reach the server that created the terminal, so both use one connection,
   // whose address is checked before a terminal is made that nothing could attach to.
   terminalSocketUrl(connection.serverUrl, '');
@@ -72,9 +83,13 @@ export async function getTerminal(
   const socket = connection.transport.openSocket(url, {
     onOpen: () => handlers.onopen({ send: socket.send }),
     onMessage: (data) => dispatch(handlers, { data }),
-    onError: (message) => console.warn(`Terminal socket ${url}: ${message}`),
+    onError: (message) => {
+      if (handlers.onerror) handlers.onerror(message);
+      else console.warn(`Terminal socket ${url}: ${message}`);
+    },
+    onClose: (code, reason) => handlers.onclose?.(code, reason),
   });
-  return { name };
+  return { name, close: socket.close };
 }
 
 /** Terminals whose last activity lies more than the idle limit before `now`. */

@@ -1,0 +1,97 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import {
+  fakeTransport,
+  jsonResponse,
+  type FakeTransport,
+} from '../../bridge/testing/fakeTransport';
+import { HISTORY_OFF, runInTerminal, SOCKET_OPEN_LIMIT_MS } from './terminalRun';
+
+const created = { name: '7', last_activity: '2024-01-01T00:00:00Z' };
+const text = "python - <<'EOF'\nprint('hi')\nEOF\n";
+
+function server(respond = () => jsonResponse(200, created)): FakeTransport {
+  return fakeTransport(respond);
+}
+
+function start(transport: FakeTransport, onSuccess = vi.fn()) {
+  const run = runInTerminal({
+    connection: { serverUrl: 'http://gpu:8888', transport },
+    text,
+    successMarker: 'The folder has been created.',
+    onSuccess,
+  });
+  return { run, onSuccess };
+}
+
+async function socketOf(transport: FakeTransport) {
+  await vi.waitFor(() => expect(transport.sockets).toHaveLength(1));
+  return transport.sockets[0];
+}
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('runInTerminal', () => {
+  it('turns the history off, types the script as one message and reports every marker', async () => {
+    const transport = server();
+    const { run, onSuccess } = start(transport);
+    const socket = await socketOf(transport);
+    socket.handlers.onOpen();
+
+    await expect(run).resolves.toMatchObject({ name: '7' });
+    expect(socket.sent).toEqual([
+      JSON.stringify(['stdin', HISTORY_OFF]),
+      JSON.stringify(['stdin', text]),
+    ]);
+    socket.handlers.onMessage('["stdout", "working\\r\\n"]');
+    socket.handlers.onMessage('["stdout", "The folder has been created.\\r\\n"]');
+    expect(onSuccess).toHaveBeenCalledOnce();
+  });
+
+  it("fails with the server's answer when no terminal can be made, opening no socket", async () => {
+    const transport = server(() => jsonResponse(403, { message: 'Forbidden' }));
+    const { run } = start(transport);
+    await expect(run).rejects.toThrow(/A server terminal could not be created: .*403.*Forbidden/);
+    expect(transport.sockets).toEqual([]);
+  });
+
+  it.each([
+    [
+      'a socket error',
+      (handlers: FakeTransport['sockets'][number]['handlers']) =>
+        handlers.onError?.('connection reset'),
+      /connection failed: connection reset/,
+    ],
+    [
+      'a socket closed by the server',
+      (handlers: FakeTransport['sockets'][number]['handlers']) =>
+        handlers.onClose?.(1011, 'terminal gone'),
+      /closed before the script was typed \(code 1011: terminal gone\)/,
+    ],
+  ])('fails on %s before the script was typed', async (_, breakSocket, message) => {
+    const transport = server();
+    const { run } = start(transport);
+    breakSocket((await socketOf(transport)).handlers);
+    await expect(run).rejects.toThrow(message);
+  });
+
+  it('fails when the socket does not open in time', async () => {
+    vi.useFakeTimers();
+    const transport = server();
+    const { run } = start(transport);
+    const failure = expect(run).rejects.toThrow(/did not open within 15 s/);
+    await vi.waitFor(() => expect(transport.sockets).toHaveLength(1));
+    await vi.advanceTimersByTimeAsync(SOCKET_OPEN_LIMIT_MS);
+    await failure;
+  });
+
+  it('ignores a socket that closes after the script was typed', async () => {
+    const transport = server();
+    const { run } = start(transport);
+    const socket = await socketOf(transport);
+    socket.handlers.onOpen();
+    await run;
+    expect(() => socket.handlers.onClose?.(1000, '')).not.toThrow();
+  });
+});

@@ -1,0 +1,106 @@
+// The frame's side of Run: the terminals of a run, what the main window is told when the toolkit
+// reports that the task's output exists, and the window's closing.
+
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { reasonOf } from '../../bridge/errors';
+import { emitEvent, host } from '../../bridge/host';
+import { logFailure } from '../../bridge/errors';
+import {
+  CHANGE_SELECTED_MODEL,
+  type ChangeSelectedModel,
+  REFRESH_CONTENTS,
+} from '../../shared/windowEvents';
+import { MAIN_LABEL } from '../../shared/windowOpeners';
+import type { TaskType } from '../../shared/vocabulary';
+import { useServerConnection } from '../../workspace/connectionContext';
+import { CLOSE_AFTER_SUCCESS_MS, FALLBACK_CLOSE_MS, taskDefinitions } from './taskDefinitions';
+import { runInTerminal, TerminalRunError } from './terminalRun';
+
+/** What a page's Run gives the frame. */
+export interface TaskRunPlan {
+  /** One terminal text per run, each typed into its own terminal. */
+  texts: string[];
+  /** The model the main window selects once the toolkit has made it. */
+  select: ChangeSelectedModel;
+}
+
+export interface TaskRunState {
+  running: boolean;
+  /** Why the last Run could not start; null when it did, or before any. */
+  failure: string | null;
+  run: (prepare: () => TaskRunPlan | Promise<TaskRunPlan>) => Promise<void>;
+}
+
+function closeThisWindow(): void {
+  const windows = host().window;
+  windows.focus(MAIN_LABEL).catch(logFailure('Bringing the main window to front failed'));
+  windows.close(windows.label).catch(logFailure('Closing the task window failed'));
+}
+
+export function useTaskRun(task: TaskType): TaskRunState {
+  const connection = useServerConnection();
+  const [running, setRunning] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
+
+  useEffect(
+    () => () => {
+      for (const timer of timers.current) clearTimeout(timer);
+    },
+    [],
+  );
+
+  const later = (ms: number, action: () => void) => {
+    timers.current.push(setTimeout(action, ms));
+  };
+
+  const run = useCallback(
+    async (prepare: () => TaskRunPlan | Promise<TaskRunPlan>) => {
+      setFailure(null);
+      setRunning(true);
+      let plan: TaskRunPlan;
+      try {
+        plan = await prepare();
+      } catch (error) {
+        // The page refused to run (a rule of its form); it has said why itself.
+        logFailure(`The ${task} run did not start`)(error);
+        setRunning(false);
+        return;
+      }
+      const { successMarker } = taskDefinitions[task];
+      let finishing = false;
+      const onSuccess = () => {
+        emitEvent(REFRESH_CONTENTS).catch(logFailure('Asking for a refresh failed'));
+        if (finishing) return;
+        finishing = true;
+        later(CLOSE_AFTER_SUCCESS_MS, () => {
+          emitEvent(CHANGE_SELECTED_MODEL, { ...plan.select })
+            .catch(logFailure('Asking for the new model failed'))
+            .finally(closeThisWindow);
+        });
+      };
+      const started = await Promise.allSettled(
+        plan.texts.map((text) => runInTerminal({ connection, text, successMarker, onSuccess })),
+      );
+      const failures = started.flatMap((result) =>
+        result.status === 'rejected' ? [result.reason as unknown] : [],
+      );
+      if (failures.length === started.length) {
+        const first = failures[0];
+        setFailure(
+          first instanceof TerminalRunError
+            ? first.message
+            : `The run could not start: ${reasonOf(first)}`,
+        );
+        setRunning(false);
+        return;
+      }
+      for (const error of failures) logFailure(`One ${task} run did not start`)(error);
+      // The scripts run on the server now; the window goes even if no marker ever comes.
+      later(FALLBACK_CLOSE_MS, closeThisWindow);
+    },
+    [connection, task],
+  );
+
+  return { running, failure, run };
+}
