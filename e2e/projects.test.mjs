@@ -13,6 +13,7 @@ import {
   removeTree,
   serverSettings,
 } from './lib/server.mjs';
+import { startRecordingProxy } from './lib/proxy.mjs';
 import { appBusName, clickTrayItem } from './lib/tray.mjs';
 import { readTree, treeTitle, waitForTree } from './lib/tree.mjs';
 import { visibleWindows, windowGeometry } from './lib/x11.mjs';
@@ -79,6 +80,28 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
   } finally {
     await shutdown(app);
     home.remove();
+  }
+});
+
+test('a main window that has the focus at sign-in polls the project without a focus change', { skip }, async () => {
+  const proxy = await startRecordingProxy(process.env.HALYARD_JUPYTER_URL);
+  const projectFetches = () =>
+    proxy.requests.filter((r) => r.method === 'GET' && r.path === '/api/contents/demo-project').length;
+  try {
+    const server = { jupyterIp: 'http://127.0.0.1', jupyterPort: String(proxy.port), projectPath: 'demo-project' };
+    await withApp({ isFirstLogin: false, isRemember: true, ...server }, async (s) => {
+      await waitForPath(s, '/login');
+      // Every focus notice the page gets from here on; the window keeps the focus throughout.
+      await s.execute('window.__focusNotices = []; window.__host.window.onFocusChanged((f) => window.__focusNotices.push(f))');
+      await signIn(s, demoAccount());
+      await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
+      // The first fetch comes with the main frame; another one only comes from the focus rule
+      // (at once for a focused window, else within the poll interval).
+      await s.waitFor('a project fetch beyond the first', async () => projectFetches() >= 2, 45000);
+      assert.deepEqual(await s.execute('return window.__focusNotices'), [true]);
+    });
+  } finally {
+    await proxy.close();
   }
 });
 

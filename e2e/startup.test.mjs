@@ -4,8 +4,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createWindow, pathname, waitForPath, withApp } from './lib/app.mjs';
+import { startScreenSampler } from './lib/screen.mjs';
+import { waitFor } from './lib/webdriver.mjs';
 import { visibleWindows, windowGeometry } from './lib/x11.mjs';
 
 function storedPassword(home) {
@@ -121,5 +124,29 @@ test('start-up reaches the login page without a Secret Service or a writable con
     await withApp(null, async (s) => {
       await waitForPath(s, '/login');
     }, { prepare: (home) => Object.assign(home.env, environment(home)) });
+  }
+});
+
+test('no white window area is on screen at any point of start-up', async () => {
+  const cases = [
+    ['a first start, to the login page', null, '/login', { width: 860, height: 640 }],
+    ['a remembered account, to the model list', { username: 'ada@example.com', password: 'pw-123', isRemember: true, isFirstLogin: false }, '/main/list', { width: 1200, height: 800 }],
+  ];
+  for (const [name, settings, page, size] of cases) {
+    const worstFrame = path.join(tmpdir(), `halyard-start-${process.pid}-${page.replaceAll('/', '_')}.png`);
+    const sampler = startScreenSampler(worstFrame);
+    await waitFor('the first frame', () => sampler.frames.length > 0);
+    await withApp(settings, async (s) => {
+      await waitForPath(s, page);
+      const [id] = await visibleWindows('^Halyard$');
+      await s.waitFor('the page size', async () => JSON.stringify(await windowGeometry(id)) === JSON.stringify(size));
+      const seen = sampler.frames.length;
+      await s.waitFor('a few frames more', async () => sampler.frames.length >= seen + 5);
+      await sampler.stop();
+    });
+    const white = sampler.frames.filter((f) => f.whiteBlocks > 0);
+    const most = Math.max(...sampler.frames.map((f) => f.whiteBlocks));
+    assert.equal(white.length, 0,
+      `${name}: ${white.length} of ${sampler.frames.length} frames show white, up to ${most} blocks (the whitest: ${worstFrame})`);
   }
 });

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { createWindow, hostCall, pathname, withApp, waitForPath } from './lib/app.mjs';
-import { appBusName, clickTrayItem, trayShape } from './lib/tray.mjs';
+import { appBusName, clickTrayItem, startTrayHost, trayShape } from './lib/tray.mjs';
 import { makeProject, removeTree, serverSettings } from './lib/server.mjs';
 import { requestClose, visibleWindows } from './lib/x11.mjs';
 
@@ -80,16 +80,23 @@ test('events reach every window; tray Logout is announced to the pages', async (
 });
 
 test('tray Open brings back the hidden main window with its page intact', async () => {
-  await withApp(null, async (s) => {
-    await waitForPath(s, '/login');
-    await s.execute('window.__marker = 42');
-    await requestClose('Halyard');
-    await s.waitFor('main hidden', async () => (await visibleWindows('^Halyard$')).length === 0);
-    await clickTrayItem(await appBusName(), 'Open');
-    await s.waitFor('main shown', async () => (await visibleWindows('^Halyard$')).length === 1);
-    assert.equal(await s.execute('return window.__marker'), 42);
-    assert.equal(await pathname(s), '/login');
-  });
+  // Closing hides only where a tray host shows the icon that brings the window back.
+  const trayHost = await startTrayHost();
+  try {
+    await withApp(null, async (s) => {
+      await waitForPath(s, '/login');
+      await trayHost.waitForItem();
+      await s.execute('window.__marker = 42');
+      await requestClose('Halyard');
+      await s.waitFor('main hidden', async () => (await visibleWindows('^Halyard$')).length === 0);
+      await clickTrayItem(await appBusName(), 'Open');
+      await s.waitFor('main shown', async () => (await visibleWindows('^Halyard$')).length === 1);
+      assert.equal(await s.execute('return window.__marker'), 42);
+      assert.equal(await pathname(s), '/login');
+    });
+  } finally {
+    await trayHost.stop();
+  }
 });
 
 test('tray Quit ends the process with status 0 while task windows are open', async () => {

@@ -1,7 +1,10 @@
 // Reads and clicks the app's tray menu over the session bus (dbusmenu), as a tray host would.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { waitFor } from './webdriver.mjs';
 
 const run = promisify(execFile);
 const MENU_PATH = '/org/ayatana/NotificationItem/com_halyard_onprem/Menu';
@@ -73,4 +76,35 @@ export async function clickTrayItem(busName, label) {
 /** Labels and enabled flags, separators as "-": e.g. ["Open", "-", "Logout (disabled)", "-", "Quit"]. */
 export async function trayShape(busName) {
   return (await trayMenu(busName)).map((i) => (i.separator ? '-' : i.enabled ? i.label : `${i.label} (disabled)`));
+}
+
+/**
+ * Starts a stand-in tray host (a StatusNotifierWatcher) on the session bus of `env`, as a desktop
+ * panel provides one. Resolves once it owns its name, with `waitForItem()` (until an app's icon
+ * has registered with it) and `stop()`.
+ */
+export async function startTrayHost(env = process.env) {
+  const script = fileURLToPath(new URL('./status_notifier_watcher.py', import.meta.url));
+  const child = spawn('/usr/bin/python3', [script], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const stop = async () => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    child.kill('SIGTERM');
+    await once(child, 'exit');
+  };
+  try {
+    await waitFor('the tray host', () => {
+      if (child.exitCode !== null) throw new Error(`the tray host ended: ${output}`);
+      return output.includes('ready');
+    });
+  } catch (e) {
+    await stop();
+    throw e;
+  }
+  return {
+    waitForItem: () => waitFor('an icon registered with the tray host', () => output.includes('registered ')),
+    stop,
+  };
 }

@@ -19,13 +19,29 @@ export async function requestClose(title) {
   await run('wmctrl', ['-c', title]);
 }
 
-export async function windowGeometry(id) {
+async function geometry(id) {
   const { stdout } = await run('xdotool', ['getwindowgeometry', '--shell', id]);
-  const values = Object.fromEntries(
+  return Object.fromEntries(
     stdout
       .split('\n')
       .filter(Boolean)
-      .map((line) => line.split('=')),
+      .map((line) => line.split('='))
+      .map(([key, value]) => [key, Number(value)]),
   );
-  return { width: Number(values.WIDTH), height: Number(values.HEIGHT) };
+}
+
+export async function windowGeometry(id) {
+  const { WIDTH: width, HEIGHT: height } = await geometry(id);
+  return { width, height };
+}
+
+/** Where the window is on the screen. */
+export async function windowPosition(id) {
+  const { X: x, Y: y } = await geometry(id);
+  return { x, y };
+}
+
+/** Moves the window as a user dragging it does (through the window manager). */
+export async function moveWindow(id, x, y) {
+  await run('xdotool', ['windowmove', id, String(x), String(y)]);
 }

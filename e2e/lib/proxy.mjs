@@ -1,0 +1,40 @@
+// An HTTP proxy put between the app and the simulator's Jupyter server, to see what the app asks
+// for and when, without reading the server's logs.
+import http from 'node:http';
+
+/**
+ * Passes every request on to `target` and records it as {method, path} (path without the query).
+ * Resolves with {port, requests, close()}. WebSocket upgrades are not passed on.
+ */
+export async function startRecordingProxy(target) {
+  const upstream = new URL(target);
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    requests.push({ method: req.method, path: decodeURIComponent(new URL(req.url, upstream).pathname) });
+    const forward = http.request(
+      { host: upstream.hostname, port: upstream.port, method: req.method, path: req.url, headers: { ...req.headers, host: upstream.host } },
+      (answer) => {
+        res.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(res);
+      },
+    );
+    forward.on('error', (e) => {
+      res.writeHead(502, { 'Content-Type': 'text/plain' });
+      res.end(`proxy: ${e.message}`);
+    });
+    req.pipe(forward);
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  return {
+    port: server.address().port,
+    requests,
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
+  };
+}
