@@ -53,12 +53,13 @@ test('with a tray host, close hides the main window; a second launch and tray Op
   try {
     await withStartedApp(async (app, home) => {
       await trayHost.waitForItem();
+      // Spots where the whole window fits on the screen, which a window manager keeps it within.
       const ways = [
-        ['a second launch', { x: 201, y: 227 }, async () => {
+        ['tray Open', { x: 371, y: 207 }, async () => clickTrayItem(await appBusName(), 'Open')],
+        ['a second launch', { x: 201, y: 127 }, async () => {
           const second = start(home);
           assert.equal(await second.exited, 0, `second launch exits 0: ${second.output}`);
         }],
-        ['tray Open', { x: 371, y: 307 }, async () => clickTrayItem(await appBusName(), 'Open')],
       ];
       for (const [how, spot, bringBack] of ways) {
         const id = await mainWindow();

@@ -73,7 +73,18 @@ void Application::window_destroyed(std::uint64_t id) {
   broadcast_labels();
 }
 
-bool Application::allow_close(Window& window) { return !close_handler_ || !close_handler_(window); }
+bool Application::close_requested(Window& window) {
+  switch (close_handler_ ? close_handler_(window) : CloseAction::close) {
+    case CloseAction::close:
+      return true;
+    case CloseAction::hide_application:
+      hide_application();
+      return false;
+    case CloseAction::quit:
+      quit(0);
+  }
+  return false;
+}
 
 void Application::hide_application() {
   for (auto& [id, window] : windows_) {
@@ -91,7 +102,7 @@ void Application::show_application(std::string_view front_label) {
   hidden_by_app_.clear();
   for (auto id : hidden) {
     auto it = windows_.find(id);
-    if (it != windows_.end()) gtk_widget_show(GTK_WIDGET(it->second->gtk()));
+    if (it != windows_.end()) it->second->show();
   }
   Window* front = find_window(front_label);
   if (!front) {

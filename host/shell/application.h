@@ -47,8 +47,13 @@ struct CommandOutcome {
 using CommandDone = std::function<void(CommandOutcome)>;
 using CommandHandler =
     std::function<void(const std::string& name, const nlohmann::json& args, CommandDone done)>;
-// Returns true to refuse the close (the window stays).
-using CloseRequestHandler = std::function<bool(Window& window)>;
+// What a close request on a window (its close button, or a page asking) leads to.
+enum class CloseAction {
+  close,             // the window closes
+  hide_application,  // every window hides; `show_application` brings them back
+  quit,              // the process ends with status 0
+};
+using CloseRequestHandler = std::function<CloseAction(Window& window)>;
 
 class Application {
  public:
@@ -75,9 +80,11 @@ class Application {
   // Sends a message to the page of the window with this id, if it is still open.
   void post_to_window(std::uint64_t window_id, const nlohmann::json& message);
 
-  // Hides every window; `show_application` brings back those it hid, then fronts `front_label`.
+  // Hides every window; `show_application` brings back those it hid, each where it was, then
+  // fronts `front_label`.
   void hide_application();
   void show_application(std::string_view front_label);
+  bool application_hidden() const { return !hidden_by_app_.empty(); }
 
   // Runs the main loop until `quit`; returns the exit status.
   int run();
@@ -87,7 +94,8 @@ class Application {
   void dispatch_call(Window& window, const std::string& op, const nlohmann::json& args,
                      WebKitScriptMessageReply* reply, JSCContext* context);
   void window_destroyed(std::uint64_t id);
-  bool allow_close(Window& window);
+  // Carries out the close handler's answer; true when the window may close.
+  bool close_requested(Window& window);
   void run_command(const std::string& name, const nlohmann::json& args, CommandDone answer);
   std::string bridge_script_for(const std::string& label) const;
   WebKitWebContext* web_context() const { return context_.get(); }

@@ -13,6 +13,15 @@ struct Tray::Indicator {
   GObjectPtr<AppIndicator> handle;
 };
 
+// Watches the bus name of the StatusNotifierWatcher, which a tray host (a panel) owns.
+struct Tray::HostWatch {
+  GObjectPtr<GDBusConnection> bus;
+  guint id = 0;
+  ~HostWatch() {
+    if (id) g_bus_unwatch_name(id);
+  }
+};
+
 namespace {
 
 struct ItemClick {
@@ -24,7 +33,24 @@ struct ItemClick {
 
 Tray::Tray(const std::string& id, std::span<const unsigned char> icon_png,
            std::function<void(const std::string&)> on_item)
-    : indicator_(std::make_unique<Indicator>()), on_item_(std::move(on_item)) {
+    : host_watch_(std::make_unique<HostWatch>()),
+      indicator_(std::make_unique<Indicator>()),
+      on_item_(std::move(on_item)) {
+  // Subscribing at once, before the indicator exists, means this tray hears of a new host before
+  // the indicator registers its icon with it. Without a session bus there is no host to watch.
+  host_watch_->bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (host_watch_->bus) {
+    host_watch_->id = g_bus_watch_name_on_connection(
+        host_watch_->bus.get(), "org.kde.StatusNotifierWatcher", G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+          static_cast<Tray*>(self)->set_has_host(true);
+        },
+        [](GDBusConnection*, const gchar*, gpointer self) {
+          static_cast<Tray*>(self)->set_has_host(false);
+        },
+        this, nullptr);
+  }
+
   // The indicator takes icons by name from a folder, so the compiled-in icon is written out once.
   const std::string icon_dir = std::string(g_get_user_runtime_dir()) + "/" + id + "-icons";
   write_file_atomically(
@@ -37,6 +63,12 @@ Tray::Tray(const std::string& id, std::span<const unsigned char> icon_png,
 }
 
 Tray::~Tray() = default;
+
+void Tray::set_has_host(bool present) {
+  if (present == has_host_) return;
+  has_host_ = present;
+  if (on_host_changed_) on_host_changed_(present);
+}
 
 void Tray::set_menu(const std::vector<TrayItem>& items) {
   GtkWidget* menu = gtk_menu_new();

@@ -96,12 +96,26 @@ void Window::deliver(const std::string& script) {
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void Window::show_and_focus() {
+void Window::show() {
+  // A window manager places a window that maps again as if it were new; put it back instead.
+  if (hidden_at_) gtk_window_move(window_, hidden_at_->x, hidden_at_->y);
+  hidden_at_.reset();
   gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void Window::show_and_focus() {
+  show();
   gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
 }
 
-void Window::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
+void Window::hide() {
+  if (gtk_widget_get_visible(GTK_WIDGET(window_))) {
+    Position at;
+    gtk_window_get_position(window_, &at.x, &at.y);
+    hidden_at_ = at;
+  }
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
 
 void Window::request_close() { gtk_window_close(window_); }
 
@@ -121,7 +135,7 @@ void Window::resize(int width, int height) {
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* w = static_cast<Window*>(self);
-  return w->app_.allow_close(*w) ? FALSE : TRUE;
+  return w->app_.close_requested(*w) ? FALSE : TRUE;
 }
 
 void Window::on_destroy(GtkWidget*, gpointer self) {

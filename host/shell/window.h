@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,16 @@ class Window {
   std::uint64_t id() const { return id_; }
   GtkWindow* gtk() const { return window_; }
   WebKitWebView* view() const { return view_; }
+  // Whether the window has the keyboard focus.
+  bool is_active() const { return gtk_window_is_active(window_) != FALSE; }
 
   // Sends a message to the page, or keeps it until the page's bridge says it is ready.
   void post(const nlohmann::json& message);
   // The page's bridge is ready: deliver what was kept.
   void mark_ready();
 
+  // Shows the window where it was when it was hidden.
+  void show();
   void show_and_focus();
   void hide();
   void request_close();  // as if the user clicked the close button
@@ -72,8 +77,14 @@ class Window {
   GtkWindow* window_ = nullptr;  // owned by GTK as a toplevel; destroyed through close
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitUserContentManager> content_manager_;
+  struct Position {
+    int x = 0;
+    int y = 0;
+  };
+
   int min_width_ = 0;
   int min_height_ = 0;
+  std::optional<Position> hidden_at_;
   bool ready_ = false;
   std::vector<std::string> kept_;
 };

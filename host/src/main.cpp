@@ -37,6 +37,12 @@ void on_tray_item(shell::Application& app, const std::string& id) {
   }
 }
 
+shell::CloseAction close_action(std::string_view label, bool tray_host_present) {
+  using enum shell::CloseAction;
+  if (label != halyard::kMainLabel) return close;
+  return tray_host_present ? hide_application : quit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,11 +93,14 @@ int main(int argc, char** argv) {
     });
 
     // 5. Tray clicks arrive through the callback given to the tray above.
-    // 6. Window events: closing the main window hides the whole application.
-    app->set_close_request_handler([&app](shell::Window& window) {
-      if (window.label() != kMainLabel) return false;
-      app->hide_application();
-      return true;
+    // 6. Window events: closing the main window hides the whole application where a tray host
+    //    shows the icon that brings it back; without one nothing could, so closing it quits (task
+    //    scripts run on the server and go on).
+    app->set_close_request_handler(
+        [&tray](shell::Window& window) { return close_action(window.label(), tray.has_host()); });
+    // A hidden application whose tray host went away would have no way back.
+    tray.on_host_changed([&app](bool present) {
+      if (!present && app->application_hidden()) app->show_application(kMainLabel);
     });
 
     // 7. The main window, then the event loop.
