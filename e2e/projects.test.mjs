@@ -95,9 +95,9 @@ test('a main window that has the focus at sign-in polls the project without a fo
       await s.execute('window.__focusNotices = []; window.__host.window.onFocusChanged((f) => window.__focusNotices.push(f))');
       await signIn(s, demoAccount());
       await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
-      // The first fetch comes with the main frame; another one only comes from the focus rule
-      // (at once for a focused window, else within the poll interval).
-      await s.waitFor('a project fetch beyond the first', async () => projectFetches() >= 2, 45000);
+      // The first fetch comes with the main frame; another one only comes from the focus rule:
+      // polling every 30 s while the window has the focus.
+      await s.waitFor('a project fetch beyond the first', async () => projectFetches() >= 2, 60000);
       assert.deepEqual(await s.execute('return window.__focusNotices'), [true]);
     });
   } finally {

@@ -74,7 +74,9 @@ const std::map<std::string, Operation>& operations() {
       {"ready",
        [](Call& c) {
          c.window.mark_ready();
-         c.reply.resolve({{"label", c.window.label()}, {"labels", c.app.labels()}});
+         c.reply.resolve({{"label", c.window.label()},
+                          {"labels", c.app.labels()},
+                          {"focused", c.window.is_active()}});
        }},
       {"invoke",
        [](Call& c) {

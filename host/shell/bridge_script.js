@@ -16,6 +16,8 @@
   const eventListeners = new Map();
   const labelWatchers = new Set();
   const focusWatchers = new Set();
+  // Whether this page's window has the focus; undefined until the host has said.
+  let focused;
   const sockets = new Map();
   // Notices of a socket whose id the page has not learnt yet.
   const earlyNotices = new Map();
@@ -45,8 +47,9 @@
         });
         break;
       case 'focus':
+        focused = message.focused;
         focusWatchers.forEach(function (w) {
-          safely(w, message.focused);
+          safely(w, focused);
         });
         break;
       case 'socket': {
@@ -114,8 +117,15 @@
       hide: function (label) {
         return call('window.hide', { label: label }).then(function () {});
       },
+      // The action gets the current state at once (once the host has told it), then every change.
       onFocusChanged: function (action) {
-        return watch(focusWatchers, action);
+        const stop = watch(focusWatchers, action);
+        if (focused !== undefined) {
+          Promise.resolve().then(function () {
+            if (focusWatchers.has(action)) safely(action, focused);
+          });
+        }
+        return stop;
       },
     },
     path: {
@@ -204,5 +214,7 @@
 
   call('ready').then(function (state) {
     receive({ kind: 'labels', labels: state.labels });
+    // A notice that came first is newer than the state the host answered with.
+    if (focused === undefined) receive({ kind: 'focus', focused: state.focused });
   });
 })(INIT);

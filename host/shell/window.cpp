@@ -147,7 +147,9 @@ void Window::on_destroy(GtkWidget*, gpointer self) {
 
 void Window::on_active_changed(GObject*, GParamSpec*, gpointer self) {
   auto* w = static_cast<Window*>(self);
-  w->post({{"kind", "focus"}, {"focused", gtk_window_is_active(w->window_) != FALSE}});
+  // A page that is not ready yet learns the state of that moment from the answer to its "ready",
+  // so a notice kept for it would only arrive stale.
+  if (w->ready_) w->post({{"kind", "focus"}, {"focused", w->is_active()}});
 }
 
 void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

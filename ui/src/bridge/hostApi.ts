@@ -71,7 +71,10 @@ export interface HostApi {
     focus(label: string): Promise<void>;
     close(label: string): Promise<void>;
     hide(label: string): Promise<void>;
-    /** Focus notices of this page's window; returns a function that stops them. */
+    /**
+     * Focus notices of this page's window: the current state at once (as soon as the host has
+     * told it), then every change. Returns a function that stops them.
+     */
     onFocusChanged(action: (focused: boolean) => void): () => void;
   };
 
