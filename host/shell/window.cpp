@@ -34,14 +34,14 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               app.config().console_to_stdout);
   GdkRGBA background;
-  if (gdk_rgba_parse(&background, app.config().background.c_str())) {
-    webkit_web_view_set_background_color(view_, &background);
-  }
+  const bool has_background = gdk_rgba_parse(&background, app.config().background.c_str());
+  if (has_background) webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "context-menu", G_CALLBACK(+[]() { return TRUE; }), nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (has_background) paint_behind_view(background);
   gtk_window_set_title(window_, spec.title.c_str());
   gtk_window_set_default_size(window_, spec.width, spec.height);
   min_width_ = spec.min_width;
@@ -67,6 +67,18 @@ Window::~Window() {
     disconnect_signals();
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
+}
+
+void Window::paint_behind_view(const GdkRGBA& colour) {
+  // The window's own background shows until the view's first frame and wherever a resize is ahead
+  // of the view, so it takes the page's colour as well.
+  GCharPtr css_colour(gdk_rgba_to_string(&colour));
+  const std::string rule = std::string("window { background-color: ") + css_colour.get() + "; }";
+  auto provider = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)),
+                                 GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void Window::disconnect_signals() {

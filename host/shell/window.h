@@ -68,6 +68,7 @@ class Window {
                                     gpointer self);
 
   void deliver(const std::string& script);
+  void paint_behind_view(const GdkRGBA& colour);
   void disconnect_signals();
   void set_minimum(int width, int height);
 
