@@ -29,12 +29,12 @@ function filesHolding(dir, text) {
   return found;
 }
 
-/** The stored item's attributes as the keyring reports them (secret-tool), or null. */
-async function storedAttributes(env) {
+/** The keyring's item for `entry` as secret-tool shows it ({schema, secret, ...}), or null. */
+async function storedItem(env) {
   try {
     const { stdout } = await run('secret-tool', ['search', '--all', 'service', entry.service, 'account', entry.account], { env });
-    const attributes = Object.fromEntries([...stdout.matchAll(/^attribute\.(\S+) = (.*)$/gm)].map((m) => [m[1], m[2]]));
-    return Object.keys(attributes).length ? attributes : null;
+    const fields = Object.fromEntries([...stdout.matchAll(/^(\S+) = (.*)$/gm)].map((m) => [m[1], m[2]]));
+    return Object.keys(fields).length ? fields : null;
   } catch {
     return null;
   }
@@ -118,7 +118,9 @@ for (const c of cases) {
       assert.deepEqual(await hostCall(s, call('set', entry.service, entry.account, secret)), { ok: true, value: { persisted: c.persisted } });
       assert.deepEqual(await hostCall(s, call('get', entry.service, entry.account)), { ok: true, value: secret });
       if (c.persisted) {
-        assert.equal((await storedAttributes(home.env))?.['xdg:schema'], 'org.halyard.shell.Credential');
+        // Filed under the name earlier releases used, so their entries stay readable.
+        const item = await storedItem(home.env);
+        assert.deepEqual([item?.schema, item?.secret], ['org.halyard.shell.Credential', secret]);
       } else {
         assert.deepEqual(filesHolding(home.dir, secret), [], 'the secret is on no disk file');
         assert.ok(!app.driver.log.join('').includes(secret), 'the secret is in no log');
@@ -128,7 +130,7 @@ for (const c of cases) {
       const afterDelete = await hostCall(s, call('get', entry.service, entry.account));
       assert.notDeepEqual(afterDelete, { ok: true, value: secret });
       if (!c.prompts) assert.deepEqual(afterDelete, { ok: true, value: null });
-      assert.equal(await storedAttributes(home.env), null);
+      assert.equal(await storedItem(home.env), null);
       if (c.prompts) assert.ok((await stopCancelling()) > 0, 'the keyring asked to be unlocked');
     } finally {
       await stopCancelling?.();

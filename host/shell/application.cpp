@@ -14,7 +14,9 @@ namespace shell {
 Application::Application(AppConfig config)
     : config_(std::move(config)),
       events_([this](const nlohmann::json& message) { broadcast(message); }),
-      workers_(4) {
+      workers_(4),
+      credentials_(config_.credential_schema.empty() ? config_.bundle_identifier + ".Credential"
+                                                     : config_.credential_schema) {
   context_ = adopt(webkit_web_context_new());
   webkit_web_context_register_uri_scheme(context_.get(), "app", serve_asset, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "credentials.h"
 #include "event_bus.h"
 #include "gobject_ptr.h"
 #include "net.h"
@@ -36,6 +37,10 @@ struct AppConfig {
   std::string background = "#FFFFFF";
   // Deployment settings the pages may read (addresses of outside services and the like).
   nlohmann::json page_settings = nlohmann::json::object();
+  // The name under which the credential store files this app's entries (the bundle identifier
+  // followed by ".Credential" when empty). Entries are found by it, so it never changes once
+  // released.
+  std::string credential_schema{};
 };
 
 // The outcome of a host command: a JSON value, or an error text.
@@ -67,6 +72,7 @@ class Application {
   StoreFiles& store() { return store_; }
   Net& net() { return net_; }
   WorkerPool& workers() { return workers_; }
+  Credentials& credentials() { return credentials_; }
 
   void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
   void set_close_request_handler(CloseRequestHandler handler) {
@@ -112,6 +118,7 @@ class Application {
   StoreFiles store_;
   Net net_;
   WorkerPool workers_;
+  Credentials credentials_;
   CommandHandler command_handler_;
   CloseRequestHandler close_handler_;
   std::map<std::uint64_t, std::unique_ptr<Window>> windows_;

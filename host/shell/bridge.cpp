@@ -27,12 +27,16 @@ struct Call {
 
 using Operation = std::function<void(Call&)>;
 
-void reply_credential(const Reply& reply, const CredentialResult& result) {
-  if (!result.error.empty()) {
-    reply.reject(result.error);
-  } else {
-    reply.resolve(result.secret ? json(*result.secret) : json(nullptr));
-  }
+// Answers with `value(result)` unless the call failed.
+template <typename Value>
+CredentialDone answer_credential(const Reply& reply, Value value) {
+  return [reply, value](const CredentialResult& result) {
+    if (!result.error.empty()) {
+      reply.reject(result.error);
+    } else {
+      reply.resolve(value(result));
+    }
+  };
 }
 
 WindowSpec window_spec(const Call& c) {
@@ -165,21 +169,29 @@ const std::map<std::string, Operation>& operations() {
        }},
       {"credentials.get",
        [](Call& c) {
-         credential_get(
-             c.str("service"), c.str("account"),
-             [reply = c.reply](const CredentialResult& r) { reply_credential(reply, r); });
+         c.app.credentials().get(c.str("service"), c.str("account"),
+                                 answer_credential(c.reply, [](const CredentialResult& r) {
+                                   return r.secret ? json(*r.secret) : json(nullptr);
+                                 }));
        }},
       {"credentials.set",
        [](Call& c) {
-         credential_set(
-             c.str("service"), c.str("account"), c.str("secret"),
-             [reply = c.reply](const CredentialResult& r) { reply_credential(reply, r); });
+         c.app.credentials().set(c.str("service"), c.str("account"), c.str("secret"),
+                                 answer_credential(c.reply, [](const CredentialResult& r) {
+                                   return json{{"persisted", r.persisted}};
+                                 }));
        }},
       {"credentials.delete",
        [](Call& c) {
-         credential_delete(
+         c.app.credentials().erase(
              c.str("service"), c.str("account"),
-             [reply = c.reply](const CredentialResult& r) { reply_credential(reply, r); });
+             answer_credential(c.reply, [](const CredentialResult&) { return json(nullptr); }));
+       }},
+      {"credentials.probe",
+       [](Call& c) {
+         c.app.credentials().probe([reply = c.reply](const CredentialStoreState& state) {
+           reply.resolve({{"persistent", state.persistent}, {"reason", state.reason}});
+         });
        }},
       {"net.request",
        [](Call& c) {

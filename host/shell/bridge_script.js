@@ -171,12 +171,13 @@
         return call('credentials.get', { service: service, account: account });
       },
       set: function (service, account, secret) {
-        return call('credentials.set', { service: service, account: account, secret: secret }).then(
-          function () {},
-        );
+        return call('credentials.set', { service: service, account: account, secret: secret });
       },
       delete: function (service, account) {
         return call('credentials.delete', { service: service, account: account }).then(function () {});
+      },
+      probe: function () {
+        return call('credentials.probe');
       },
     },
     net: {

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   try {
     shell::AppConfig config;
     config.bundle_identifier = std::string(kBundleIdentifier);
+    config.credential_schema = std::string(kCredentialSchema);
     config.assets = ui_assets();
     config.automation = automation;
     config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;

@@ -100,12 +100,19 @@ export interface HostApi {
     open(url: string): Promise<void>;
   };
 
-  /** The platform credential store (Secret Service on Linux). */
+  /**
+   * The platform credential store (Secret Service on Linux). Where none can be used, the host
+   * keeps values in its memory until it ends, and never writes them anywhere.
+   */
   credentials: {
-    /** Resolves null when no entry exists. */
+    /** The value held in memory if there is one, else the store's; null when no entry exists. */
     get(service: string, account: string): Promise<string | null>;
-    set(service: string, account: string, secret: string): Promise<void>;
+    /** `persisted` is false when the value is kept in memory only (lost at the next start). */
+    set(service: string, account: string, secret: string): Promise<{ persisted: boolean }>;
+    /** Removes the value from memory and from the store. */
     delete(service: string, account: string): Promise<void>;
+    /** Whether values set now would survive a restart; if not, `reason` says why in words. */
+    probe(): Promise<{ persistent: boolean; reason: string }>;
   };
 
   net: {

@@ -80,7 +80,7 @@ function text(value: Json): string | null {
   return typeof value === 'number' ? String(value) : null;
 }
 
-function writePassword(password: string | boolean | null): Promise<void> {
+function writePassword(password: string | boolean | null): Promise<{ persisted: boolean } | void> {
   const { service, account } = passwordCredential;
   if (typeof password === 'string' && password !== '') {
     return explain(

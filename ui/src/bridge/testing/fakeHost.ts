@@ -137,11 +137,18 @@ export function createFakeHost(): FakeHost {
       set: (service, account, secret) =>
         credentialCall(() => {
           fake.secrets.set(secretKey(service, account), secret);
+          return { persisted: true };
         }),
       delete: (service, account) =>
         credentialCall(() => {
           fake.secrets.delete(secretKey(service, account));
         }),
+      probe: () =>
+        Promise.resolve(
+          fake.credentialsAvailable
+            ? { persistent: true, reason: '' }
+            : { persistent: false, reason: 'The secret service is not available' },
+        ),
     },
     net: {
       request: () => unavailable('the network'),
