@@ -1,5 +1,5 @@
 // Starts the real app under WebKitWebDriver in an isolated home, with the environment of the
-// test run (Xvfb display, session bus and unlocked keyring are set up by scripts/test-e2e.sh).
+// test run (Xvfb display, session bus and unlocked keyring are set up by scripts/with-desktop.sh).
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync, readFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
