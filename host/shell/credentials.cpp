@@ -40,23 +40,26 @@ void wipe(std::string& secret) {
 // Whether the store can take a value now without asking the user to create a keyring first.
 void check_store(CredentialProbeDone done) {
   secret_service_get(
-      SECRET_SERVICE_NONE, nullptr, resume, continue_with([done](GAsyncResult* result) {
+      SECRET_SERVICE_NONE, nullptr, resume,
+      continue_with([done = std::move(done)](GAsyncResult* result) mutable {
         GErrorHolder error;
         auto service = adopt(secret_service_get_finish(result, error.out()));
         if (!service) {
-          g_message("No Secret Service: %s", error.message().c_str());
+          g_debug("No Secret Service: %s", error.message().c_str());
           done({false, "No keyring service is running on this desktop."});
           return;
         }
         secret_collection_for_alias(
             service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, resume,
-            continue_with([done](GAsyncResult* result) {
+            continue_with([done = std::move(done)](GAsyncResult* result) {
               GErrorHolder error;
               auto collection = adopt(secret_collection_for_alias_finish(result, error.out()));
               if (error) {
                 done({false, "The desktop's keyring cannot be read: " + error.message()});
               } else if (!collection) {
-                done({false, "The desktop's keyring has no default collection to keep it in."});
+                done(
+                    {false,
+                     "The desktop's keyring service has no default keyring to keep passwords in."});
               } else {
                 done({true, ""});
               }
@@ -88,13 +91,12 @@ void Credentials::forget(const Key& key) {
   in_memory_.erase(it);
 }
 
-void Credentials::get(const std::string& service, const std::string& account,
-                      CredentialDone done) {
+void Credentials::get(const std::string& service, const std::string& account, CredentialDone done) {
   if (auto it = in_memory_.find({service, account}); it != in_memory_.end()) {
     done({it->second, false, ""});
     return;
   }
-  check_store([this, service, account, done](const CredentialStoreState& state) {
+  check_store([this, service, account, done = std::move(done)](const CredentialStoreState& state) {
     // Nothing this app could have stored is in a store it cannot use.
     if (!state.persistent) {
       done({});
@@ -119,7 +121,8 @@ void Credentials::get(const std::string& service, const std::string& account,
 
 void Credentials::set(const std::string& service, const std::string& account,
                       const std::string& secret, CredentialDone done) {
-  check_store([this, key = Key{service, account}, secret, done](const CredentialStoreState& state) {
+  check_store([this, key = Key{service, account}, secret,
+               done = std::move(done)](const CredentialStoreState& state) {
     if (!state.persistent) {
       keep_in_memory(key, secret, state.reason);
       done({std::nullopt, false, ""});
@@ -149,21 +152,22 @@ void Credentials::set(const std::string& service, const std::string& account,
 void Credentials::erase(const std::string& service, const std::string& account,
                         CredentialDone done) {
   forget({service, account});
-  check_store([this, service, account, done](const CredentialStoreState& state) {
+  check_store([this, service, account, done = std::move(done)](const CredentialStoreState& state) {
     if (!state.persistent) {
       done({});
       return;
     }
-    secret_password_clear(
-        schema_->handle, nullptr, resume, continue_with([done](GAsyncResult* result) {
-          GErrorHolder error;
-          // False without an error only says that there was nothing to remove.
-          secret_password_clear_finish(result, error.out());
-          CredentialResult out;
-          if (error) out.error = "The credential store is unavailable: " + error.message();
-          done(std::move(out));
-        }),
-        "service", service.c_str(), "account", account.c_str(), nullptr);
+    secret_password_clear(schema_->handle, nullptr, resume,
+                          continue_with([done](GAsyncResult* result) {
+                            GErrorHolder error;
+                            // False without an error only says that there was nothing to remove.
+                            secret_password_clear_finish(result, error.out());
+                            CredentialResult out;
+                            if (error)
+                              out.error = "The credential store is unavailable: " + error.message();
+                            done(std::move(out));
+                          }),
+                          "service", service.c_str(), "account", account.c_str(), nullptr);
   });
 }
 
