@@ -182,3 +182,20 @@ test('the delete confirmation names the model folder it deletes', { skip }, asyn
     assert.ok(await readText('demo-project/Trained models/resnet18-cifar10/metadata.json'));
   });
 });
+
+test('without a keyring the account is kept for the session only, and the page says so', { skip }, async () => {
+  await withApp(null, async (s, home) => {
+    await s.waitFor('the note', async () =>
+      (await bodyText(s)).includes('your account will not be remembered after the app restarts'));
+    assert.equal(await s.execute(`return document.querySelector('input[name="remember"]').disabled`), true);
+    await signIn(s, demoAccount());
+    await s.waitFor('the main frame', async () => new URL(await s.url()).pathname.startsWith('/main'), 30000);
+    const settings = home.readSettings();
+    assert.equal(settings.username, process.env.DEMO_EMAIL);
+    assert.equal(settings.isRemember, false);
+    assert.equal(settings.password, undefined);
+    // Every window of this session, task windows included, still gets the password from the host.
+    const kept = await hostCall(s, `window.__host.credentials.get('com.halyard.onprem', 'password')`);
+    assert.deepEqual(kept, { ok: true, value: process.env.DEMO_PASSWORD });
+  }, { prepare: (home) => { home.env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${home.dir}/no-bus`; } });
+});

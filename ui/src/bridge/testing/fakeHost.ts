@@ -15,6 +15,11 @@ export interface FakeHost {
   secrets: Map<string, string>;
   /** While false every credential call fails, like a locked or missing keyring. */
   credentialsAvailable: boolean;
+  /**
+   * While false the credential store keeps values for this session only, as the host does on a
+   * desktop without a keyring: `set` answers `persisted: false` and `probe` says why.
+   */
+  credentialsKept: boolean;
   /** While false every save fails, like a read-only configuration folder. */
   savesAllowed: boolean;
   emitted: { name: string; payload?: Json }[];
@@ -137,7 +142,7 @@ export function createFakeHost(): FakeHost {
       set: (service, account, secret) =>
         credentialCall(() => {
           fake.secrets.set(secretKey(service, account), secret);
-          return { persisted: true };
+          return { persisted: fake.credentialsKept };
         }),
       delete: (service, account) =>
         credentialCall(() => {
@@ -145,9 +150,11 @@ export function createFakeHost(): FakeHost {
         }),
       probe: () =>
         Promise.resolve(
-          fake.credentialsAvailable
-            ? { persistent: true, reason: '' }
-            : { persistent: false, reason: 'The secret service is not available' },
+          !fake.credentialsAvailable
+            ? { persistent: false, reason: 'The secret service is not available' }
+            : fake.credentialsKept
+              ? { persistent: true, reason: '' }
+              : { persistent: false, reason: 'No keyring service is running on this desktop.' },
         ),
     },
     net: {
@@ -163,6 +170,7 @@ export function createFakeHost(): FakeHost {
     disk: new Map(),
     secrets: new Map(),
     credentialsAvailable: true,
+    credentialsKept: true,
     savesAllowed: true,
     emitted: [],
     holdCredentials: () => {

@@ -5,6 +5,7 @@ import Checkbox from '@mui/material/Checkbox';
 import FormControlLabel from '@mui/material/FormControlLabel';
 import Link from '@mui/material/Link';
 import Stack from '@mui/material/Stack';
+import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
 import type { FormEvent } from 'react';
 import { Controller, useForm } from 'react-hook-form';
@@ -31,10 +32,17 @@ export interface LoginFormPanelProps {
   /** The account service's explanation of the last failed attempt, if it gave one. */
   message: string | null;
   onSignIn: (form: LoginForm) => Promise<void>;
+  /** Why nothing can be remembered on this computer; "Remember me" is then off and disabled. */
+  notRememberedReason?: string | null;
 }
 
 /** The right half of the login page: the account form and the links to the account portal. */
-export function LoginFormPanel({ busy, message, onSignIn }: LoginFormPanelProps) {
+export function LoginFormPanel({
+  busy,
+  message,
+  onSignIn,
+  notRememberedReason = null,
+}: LoginFormPanelProps) {
   const { control, handleSubmit, formState } = useForm<LoginForm>({
     resolver: zodResolver(loginFormSchema),
     mode: 'onChange',
@@ -71,19 +79,27 @@ export function LoginFormPanel({ busy, message, onSignIn }: LoginFormPanelProps)
           name="remember"
           control={control}
           render={({ field: { ref, value, onChange, ...field } }) => (
-            <FormControlLabel
-              label="Remember me"
-              control={
-                <Checkbox
-                  {...field}
-                  slotProps={{ input: { ref } }}
-                  checked={value}
-                  onChange={(event) => onChange(event.target.checked)}
-                />
-              }
-            />
+            <Tooltip title={notRememberedReason ?? ''} placement="top-start">
+              <FormControlLabel
+                label="Remember me"
+                disabled={notRememberedReason !== null}
+                control={
+                  <Checkbox
+                    {...field}
+                    slotProps={{ input: { ref } }}
+                    checked={value && notRememberedReason === null}
+                    onChange={(event) => onChange(event.target.checked)}
+                  />
+                }
+              />
+            </Tooltip>
           )}
         />
+        {notRememberedReason !== null && (
+          <Typography data-testid="not-remembered" variant="body2" sx={{ color: 'text.secondary' }}>
+            You can sign in, but your account will not be remembered after the app restarts.
+          </Typography>
+        )}
         {message !== null && (
           <Typography role="alert" variant="body2" sx={{ color: 'error.main' }}>
             {message}

@@ -91,6 +91,27 @@ describe('login page', () => {
     expect(transport.requests).toEqual([]);
   });
 
+  it('without a keyring signs in for this session only, says so and offers no "Remember me"', async () => {
+    host.credentialsKept = false;
+    serveLogin(() => jsonResponse(200, { access_token: 't' }));
+    const router = showLoginPage();
+
+    expect(await screen.findByTestId('not-remembered')).toHaveTextContent(
+      'your account will not be remembered after the app restarts',
+    );
+    expect(screen.getByLabelText('Remember me')).toBeDisabled();
+    const user = await fillIn('ada@example.com', 'pw');
+    await user.keyboard('{Enter}');
+
+    await waitFor(() => expect(router.state.location.pathname).toBe('/main/guide'));
+    expect(host.readFile(settingsFile)).toEqual({
+      isFirstLogin: true,
+      username: 'ada@example.com',
+      isRemember: false,
+    });
+    expect(useSettingsStore.getState().config?.password).toBe('pw');
+  });
+
   it('stores a remembered account, goes to the welcome page, then tells the host', async () => {
     const transport = serveLogin(() => jsonResponse(200, { access_token: 't' }));
     const router = showLoginPage();

@@ -5,6 +5,7 @@ import { palette } from '../../shared/widgets/palette';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { LoginCarousel } from './LoginCarousel';
 import { LoginFormPanel } from './LoginFormPanel';
+import { useNotRememberedReason } from './useCredentialPersistence';
 import { useSignIn } from './useSignIn';
 
 export const LOGIN_WINDOW_SIZE = { width: 860, height: 640 } as const;
@@ -12,6 +13,7 @@ export const LOGIN_WINDOW_SIZE = { width: 860, height: 640 } as const;
 /** "/login": the product slides at the left, the account form at the right. */
 export function LoginPage() {
   const { signIn, busy, message } = useSignIn();
+  const notRememberedReason = useNotRememberedReason();
   // The router changes the address before it shows the new page, and the first render of the
   // form and slides takes a noticeable while; the page's own surface is committed at once so the
   // window never shows the login address over the previous page, and the content follows.
@@ -47,7 +49,17 @@ export function LoginPage() {
           px: 5,
         }}
       >
-        {showContent && <LoginFormPanel busy={busy} message={message} onSignIn={signIn} />}
+        {showContent && (
+          <LoginFormPanel
+            busy={busy}
+            message={message}
+            // A box ticked before the host said nothing can be kept does not count.
+            onSignIn={(form) =>
+              signIn({ ...form, remember: form.remember && notRememberedReason === null })
+            }
+            notRememberedReason={notRememberedReason}
+          />
+        )}
       </Box>
       <BusyOverlay open={busy} reach="parent" />
     </Box>
