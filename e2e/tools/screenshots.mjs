@@ -59,6 +59,11 @@ await withApp(rememberedDemoAccount(), async (s) => {
   await shot('missing-server');
 });
 
+await withApp(null, async (s) => {
+  await s.waitFor('the note', async () => (await s.execute('return document.body.innerText')).includes('will not be remembered'));
+  await shot('login-no-keyring');
+}, { prepare: (home) => { home.env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${home.dir}/no-bus`; } });
+
 const closedPort = await freePort();
 await withApp(null, async (s) => {
   await signIn(s, { email: process.env.DEMO_EMAIL, password: 'any-password' });
