@@ -1,11 +1,19 @@
 // The retraining window's preset: the compression result the user chose to retrain, if any.
 
 import { z } from 'zod';
+import { type ResultRecord, toResultRecord } from '../../workspace/resultRecords';
+
+/**
+ * The compressed model folder's metadata record as the toolkit wrote it, checked like every
+ * result file: a field of the wrong shape is dropped, so the form leaves it at its default.
+ */
+const compressedDataSchema = z
+  .record(z.string(), z.unknown())
+  .transform((record): ResultRecord => toResultRecord(record) ?? {});
 
 export const retrainPresetSchema = z.object({
   task: z.literal('retrain'),
-  /** The compressed model folder's metadata record, as the toolkit wrote it. */
-  selectedCompressedData: z.record(z.string(), z.unknown()).nullable(),
+  selectedCompressedData: compressedDataSchema.nullable(),
 });
 
 export type RetrainPreset = z.output<typeof retrainPresetSchema>;
