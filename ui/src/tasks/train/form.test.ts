@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { JupyterError } from '../../workspace/jupyterError';
 import type { ContentsEntry } from '../../workspace/contentsEntry';
+import type { DatasetData } from '../../workspace/datasets';
+import type { VisionTask } from '../../shared/vocabulary';
 import { acceptNumberEdit, firstModel, modelsOf } from '../frame/trainingForm';
 import {
   applyModelChange,
@@ -173,12 +175,12 @@ describe('training preset', () => {
     });
   });
 
-  it.each([
+  it.each<[VisionTask, DatasetData | null, string[]]>([
     ['detection', { 'Object Detection': ['a'], 'Sementic Segmentation': ['b'] }, ['a']],
     ['segmentation', { 'Object Detection': ['a'], 'Sementic Segmentation': ['b'] }, ['b']],
     ['classification', { 'Object Detection': ['a'] }, []],
     ['detection', null, []],
-  ] as const)('offers the %s datasets of %j: %j', (task, datasets, names) => {
+  ])('offers the %s datasets of %j: %j', (task, datasets, names) => {
     expect(datasetsOfTask(datasets, task)).toEqual(names);
   });
 
