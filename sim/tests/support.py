@@ -62,8 +62,9 @@ class SeededWorkspace:
         with open(self.path(*parts)) as f:
             return json.load(f)
 
-    def env(self, account_url, seconds="0"):
+    def env(self, account_url, seconds="0", **extra):
         return {
+            **extra,
             "PATH": f"{SIM}/bin:/usr/bin:/bin",
             "PYTHONPATH": os.path.join(SIM, "pylib"),
             "PYTHONDONTWRITEBYTECODE": "1",
@@ -73,10 +74,11 @@ class SeededWorkspace:
             "HALYARD_SIM_TASK_SECONDS": seconds,
         }
 
-    def run(self, script, account_url, seconds="0"):
+    def run(self, script, account_url, seconds="0", **extra_env):
         """Runs a script the way the app's terminals do: `python -` from the root folder."""
         return subprocess.run(["python", "-"], input=script, text=True, capture_output=True,
-                              cwd=self.root, env=self.env(account_url, seconds), timeout=120)
+                              cwd=self.root, env=self.env(account_url, seconds, **extra_env),
+                              timeout=120)
 
     def start(self, script, account_url, seconds):
         proc = subprocess.Popen(["python", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,

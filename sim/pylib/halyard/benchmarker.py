@@ -5,6 +5,7 @@ import os
 import uuid
 
 from halyard import _catalog, _records, _run
+from halyard._calls import recorded
 from halyard._workspace import Workspace, task_seconds
 from halyard.exceptions import BenchmarkError
 
@@ -21,6 +22,7 @@ class Benchmarker:
     def __init__(self):
         self._ws = Workspace.current()
 
+    @recorded("Benchmarker.benchmark_model")
     def benchmark_model(self, input_model_path, target_device_name, target_software_version=None):
         device_name = str(target_device_name)
         version = None if target_software_version is None else str(target_software_version)

@@ -2,6 +2,7 @@
 import os
 
 from halyard import _catalog, _records, _run
+from halyard._calls import recorded
 from halyard._workspace import Workspace, task_seconds
 from halyard.enums import CompressionMethod, RecommendationMethod, text_of
 from halyard.exceptions import CompressionError
@@ -29,6 +30,7 @@ class Compressor:
     def __init__(self):
         self._ws = Workspace.current()
 
+    @recorded("Compressor.recommendation_compression")
     def recommendation_compression(self, compression_method, recommendation_method,
                                    recommendation_ratio, input_model_path, output_dir,
                                    input_shapes):

@@ -2,6 +2,7 @@
 import os
 
 from halyard import _catalog, _records, _run
+from halyard._calls import recorded
 from halyard._workspace import Workspace, task_seconds
 from halyard.enums import DataType, text_of
 from halyard.exceptions import ConversionError
@@ -11,6 +12,7 @@ class Converter:
     def __init__(self):
         self._ws = Workspace.current()
 
+    @recorded("Converter.convert_model")
     def convert_model(self, input_model_path, output_dir, target_framework, target_device_name,
                       target_data_type, target_software_version=None):
         data_type = text_of(target_data_type, DataType, "target_data_type")

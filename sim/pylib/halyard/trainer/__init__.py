@@ -4,6 +4,7 @@ import math
 import os
 
 from halyard import _catalog, _records, _run
+from halyard._calls import recorded
 from halyard._workspace import Workspace, task_seconds
 from halyard.enums import Task, text_of
 from halyard.exceptions import DatasetError
@@ -61,6 +62,7 @@ class Trainer:
         self._model = None
         self._training = None
 
+    @recorded("Trainer.set_dataset")
     def set_dataset(self, dataset_root_path):
         folder = self._ws.resolve(dataset_root_path)
         if not os.path.isdir(folder):
@@ -71,6 +73,7 @@ class Trainer:
             raise DatasetError(f"{dataset_root_path} lacks {', '.join(missing)}")
         self._dataset = folder
 
+    @recorded("Trainer.set_model_config")
     def set_model_config(self, model_name, img_size, fx_model_path=None):
         if model_name not in _catalog.MODELS[self.task]:
             choices = ", ".join(_catalog.MODELS[self.task])
@@ -80,6 +83,7 @@ class Trainer:
             raise FileNotFoundError(f"Model file not found: {fx_model_path}")
         self._model = (model_name, img_size, fx_model_path)
 
+    @recorded("Trainer.set_augmentation_config")
     def set_augmentation_config(self, train_transforms, inference_transforms):
         for name, transforms in (("train_transforms", train_transforms),
                                  ("inference_transforms", inference_transforms)):
@@ -87,6 +91,7 @@ class Trainer:
                     isinstance(t, Transform) for t in transforms):
                 raise ValueError(f"{name} must be a list of halyard.trainer.augmentations items")
 
+    @recorded("Trainer.set_training_config")
     def set_training_config(self, epochs, batch_size, optimizer, scheduler):
         _positive_int("epochs", epochs)
         _positive_int("batch_size", batch_size)
@@ -96,6 +101,7 @@ class Trainer:
             raise ValueError("scheduler must come from halyard.trainer.schedulers")
         self._training = (epochs, batch_size, optimizer)
 
+    @recorded("Trainer.train")
     def train(self, gpus, project_name, output_dir):
         for needed, call in ((self._dataset, "set_dataset"), (self._model, "set_model_config"),
                              (self._training, "set_training_config")):

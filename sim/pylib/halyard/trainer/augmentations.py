@@ -1,8 +1,14 @@
+from halyard._calls import keeps_arguments
+
+
 class Transform:
-    pass
+    @keeps_arguments
+    def __init__(self):
+        pass
 
 
 class Resize(Transform):
+    @keeps_arguments
     def __init__(self, size=None):
         self.size = size
 
@@ -12,6 +18,7 @@ class ToTensor(Transform):
 
 
 class Normalize(Transform):
+    @keeps_arguments
     def __init__(self, mean=(0.485, 0.456, 0.406), std=(0.229, 0.224, 0.225)):
         self.mean = mean
         self.std = std

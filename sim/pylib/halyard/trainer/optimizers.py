@@ -1,9 +1,11 @@
 """Optimizers the trainer accepts, by the names the training form offers."""
+from halyard._calls import keeps_arguments
 
 
 class Optimizer:
     default_lr = 1e-3
 
+    @keeps_arguments
     def __init__(self, lr=None):
         if lr is None:
             lr = self.default_lr
