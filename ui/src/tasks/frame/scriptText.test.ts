@@ -6,7 +6,8 @@ import {
   jsonNumber,
   jsonStringBody,
   keywordArgument,
-  noCode,
+  compactPythonData,
+  pythonString,
   type PythonCode,
   pythonDataList,
   pythonName,
@@ -85,9 +86,22 @@ describe('bare Python', () => {
     },
   );
 
-  it('writes a keyword argument, or nothing without a value', () => {
+  it('writes a keyword argument', () => {
     expect(keywordArgument('lr', pythonNumber('0.001')).pythonCode).toBe('lr=0.001');
-    expect(keywordArgument('lr', null)).toBe(noCode);
+    expect(() => keywordArgument('lr=1, x', pythonNumber('1'))).toThrow(ScriptValueError);
+  });
+
+  it('writes text with its own quotes where the template has none', () => {
+    expect(pythonString('/ws/a "b"\n').pythonCode).toBe('"/ws/a \\"b\\"\\n"');
+  });
+
+  it('writes data as compact JSON, keys in the order given', () => {
+    const shapes = [{ batch: 1, channel: 3, dimension: [224, 224] }];
+    expect(compactPythonData(shapes).pythonCode).toBe(
+      '[{"batch":1,"channel":3,"dimension":[224,224]}]',
+    );
+    expect(compactPythonData({ 'k"': ['v\n'] }).pythonCode).toBe('{"k\\"":["v\\n"]}');
+    expect(() => compactPythonData([1, Number.NaN])).toThrow(ScriptValueError);
   });
 
   it('writes computed numbers as JSON does and refuses what JSON cannot write', () => {

@@ -98,11 +98,6 @@ export function jsonStringBody(value: string): string {
   return JSON.stringify(value).slice(1, -1).replace(unsafeInJson, unicodeEscape);
 }
 
-/** `value` as a double-quoted string that both JSON and Python read back unchanged. */
-export function quotedString(value: string): string {
-  return `"${jsonStringBody(value)}"`;
-}
-
 function code(text: string): PythonCode {
   return { pythonCode: text };
 }
@@ -147,18 +142,40 @@ export function jsonNumber(value: number): PythonCode {
   return code(JSON.stringify(value));
 }
 
-/** `name=value`, or nothing when there is no value. */
-export function keywordArgument(name: string, value: PythonCode | null): PythonCode {
-  return value === null ? noCode : code(`${pythonName(name).pythonCode}=${value.pythonCode}`);
+/** `name=value`; an optional argument without a value is left out with `noCode` instead. */
+export function keywordArgument(name: string, value: PythonCode): PythonCode {
+  return code(`${pythonName(name).pythonCode}=${value.pythonCode}`);
+}
+
+/** `value` as a double-quoted string written bare, where a template has no quotes of its own. */
+export function pythonString(value: string): PythonCode {
+  return code(`"${jsonStringBody(value)}"`);
+}
+
+/** Values that JSON and Python write alike: text, finite numbers, lists and records of them. */
+export type DataValue =
+  string | number | readonly DataValue[] | { readonly [key: string]: DataValue };
+
+/** `value` as compact JSON (no spaces), keys in the record's order; Python reads the same. */
+export function compactPythonData(value: DataValue): PythonCode {
+  if (typeof value === 'string') return pythonString(value);
+  if (typeof value === 'number') return jsonNumber(value);
+  if (Array.isArray(value)) {
+    return code(
+      `[${value.map((item: DataValue) => compactPythonData(item).pythonCode).join(',')}]`,
+    );
+  }
+  const fields = Object.entries(value).map(
+    ([key, item]) => `${pythonString(key).pythonCode}:${compactPythonData(item).pythonCode}`,
+  );
+  return code(`{${fields.join(',')}}`);
 }
 
 /** One value of a `datas` entry: text and numbers are written as JSON, `PythonCode` bare. */
-export type DataValue = string | number | PythonCode;
+export type EntryValue = string | number | PythonCode;
 
-function dataValue(value: DataValue): string {
-  if (typeof value === 'string') return quotedString(value);
-  if (typeof value === 'number') return jsonNumber(value).pythonCode;
-  return value.pythonCode;
+function entryValue(value: EntryValue): string {
+  return (isPythonCode(value) ? value : compactPythonData(value)).pythonCode;
 }
 
 /**
@@ -167,11 +184,13 @@ function dataValue(value: DataValue): string {
  * `PythonCode`, so no text, whatever it holds, can leave its quotes.
  */
 export function pythonDataList(
-  entries: readonly (readonly (readonly [key: string, value: DataValue])[])[],
+  entries: readonly (readonly (readonly [key: string, value: EntryValue])[])[],
 ): PythonCode {
   if (entries.length === 0) return code('[]');
   const records = entries.map((entry) => {
-    const fields = entry.map(([key, value]) => `    ${quotedString(key)}: ${dataValue(value)}`);
+    const fields = entry.map(
+      ([key, value]) => `    ${pythonString(key).pythonCode}: ${entryValue(value)}`,
+    );
     return ['  {', fields.join(',\n'), '  }'].join('\n');
   });
   return code(`[\n${records.join(',\n')}\n]`);
