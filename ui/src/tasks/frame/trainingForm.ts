@@ -28,42 +28,39 @@ export const OPTIMIZERS = [
 ] as const;
 export type OptimizerName = (typeof OPTIMIZERS)[number];
 
-/** A button of the model choice, or a drop-down that shows its caption until an item is chosen. */
-export type ModelChoice =
-  { kind: 'button'; value: string } | { kind: 'menu'; caption: string; items: readonly string[] };
+/**
+ * A button of the model choice (its text is its value), or a drop-down of values that shows its
+ * caption until one of its items is chosen: the shape the choice-button row draws.
+ */
+export type ModelChoice = string | { caption: string; items: readonly string[] };
 
-const button = (value: string): ModelChoice => ({ kind: 'button', value });
-const menu = (caption: string, ...items: string[]): ModelChoice => ({
-  kind: 'menu',
-  caption,
-  items,
-});
+const menu = (caption: string, ...items: string[]): ModelChoice => ({ caption, items });
 
 /** The models of each vision task as the choice row shows them; all of a row is one choice. */
 export const modelChoices: Record<VisionTask, readonly ModelChoice[]> = {
   detection: [menu('YOLO', 'YOLOX-S', 'YOLOX-M', 'YOLOX-L', 'YOLOX-X')],
   classification: [
-    button('EfficientFormer'),
+    'EfficientFormer',
     menu('ResNet', 'ResNet18', 'ResNet34', 'ResNet50'),
     menu('MobileNetV3', 'MobileNetV3-S', 'MobileNetV3-L'),
-    button('MobileViT-S'),
-    button('ViT-T'),
+    'MobileViT-S',
+    'ViT-T',
     menu('MixNet', 'MixNet-L', 'MixNet-M', 'MixNet-S'),
   ],
   segmentation: [
-    button('EfficientFormer'),
-    button('ResNet50'),
-    button('MobileNetV3-S'),
-    button('SegFormer-B0'),
+    'EfficientFormer',
+    'ResNet50',
+    'MobileNetV3-S',
+    'SegFormer-B0',
     menu('MixNet', 'MixNet-L', 'MixNet-M', 'MixNet-S'),
-    button('PIDNet'),
+    'PIDNet',
   ],
 };
 
 /** Every model value of `task`, in the order of its choice row. */
 export function modelsOf(task: VisionTask): string[] {
   return modelChoices[task].flatMap((choice) =>
-    choice.kind === 'button' ? [choice.value] : [...choice.items],
+    typeof choice === 'string' ? [choice] : [...choice.items],
   );
 }
 
