@@ -106,6 +106,23 @@ describe('startGpuQueryCycle', () => {
     expect(gpuCount()).toBe(2);
   });
 
+  it('counts no failed read before the first status command was typed', async () => {
+    startGpuQueryCycle(connection(), (list) => lists.push(list));
+    await vi.advanceTimersByTimeAsync(0);
+    transport.sockets[0].handlers.onOpen();
+    const answerReads = async (answer: TransportResponse) => {
+      for (let index = 0; index < 4; index += 1) frame(0, 'x');
+      await vi.advanceTimersByTimeAsync(0);
+      reads.splice(0).forEach((read) => read(answer));
+      await vi.advanceTimersByTimeAsync(0);
+    };
+    await answerReads(jsonResponse(404, { message: 'No such file' }));
+    expect(lists).toEqual([]);
+    await vi.advanceTimersByTimeAsync(GPU_QUERY_PERIOD_MS);
+    await answerReads(fileAnswer(''));
+    expect(lists.at(-1)?.gpus).toEqual([]);
+  });
+
   it('deletes a terminal whose name arrives after the cycle stopped, and types nothing', async () => {
     let open!: () => void;
     terminalGate = new Promise((resolve) => (open = resolve));

@@ -47,6 +47,9 @@ export function startGpuQueryCycle(
   // Reads may end out of order; an older read must not undo what a newer one found.
   let readsIssued = 0;
   let lastApplied = 0;
+  // The frames of the terminal's start come before any command wrote the file: reading nothing
+  // then is no sign that the command fails.
+  let commandTyped = false;
 
   const change = (event: GpuListEvent) => {
     list = gpuListAfter(list, event);
@@ -63,7 +66,7 @@ export function startGpuQueryCycle(
     });
   };
 
-  async function readStatus(own: number, order: number): Promise<void> {
+  async function readStatus(own: number, order: number, telling: boolean): Promise<void> {
     let event: GpuListEvent;
     try {
       const file = await getContents({ connection, path: GPU_STATUS_FILE });
@@ -78,9 +81,10 @@ export function startGpuQueryCycle(
       event = { type: 'readFailed', reason: reasonOf(error) };
     }
     if (!current(own) || order < lastApplied) return;
-    lastApplied = order;
     if (event.type === 'read') opensWithoutStatus = 0;
     else console.warn(`gpu data is not valid: ${event.reason}`);
+    if (event.type === 'readFailed' && !telling) return;
+    lastApplied = order;
     change(event);
   }
 
@@ -94,7 +98,7 @@ export function startGpuQueryCycle(
       return undefined;
     }
     readsIssued += 1;
-    return readStatus(own, readsIssued);
+    return readStatus(own, readsIssued, commandTyped);
   }
 
   function lost(own: number, error: unknown): void {
@@ -112,8 +116,12 @@ export function startGpuQueryCycle(
       socket.send(stdinFrame(text)).catch((error: unknown) => lost(own, error));
     };
     type(TERMINAL_SETUP_COMMAND);
+    commandTyped = false;
     stopTimer();
-    timer = setInterval(() => type(GPU_QUERY_COMMAND), GPU_QUERY_PERIOD_MS);
+    timer = setInterval(() => {
+      commandTyped = true;
+      type(GPU_QUERY_COMMAND);
+    }, GPU_QUERY_PERIOD_MS);
   }
 
   function open(): void {
