@@ -3,6 +3,7 @@
 
 import { describe, expect, it } from 'vitest';
 import { nodeTransport } from '../../bridge/nodeTransport';
+import type { Transport } from '../../bridge/transport';
 import type { ServerConnection } from '../../workspace/connection';
 import { listTerminals } from '../../workspace/jupyterClient';
 import { getTerminal, stdinFrame } from '../../workspace/terminalChannel';
@@ -17,7 +18,27 @@ import {
 const serverUrl = process.env.HALYARD_JUPYTER_URL?.replace(/\/+$/, '') ?? '';
 const connection: ServerConnection = { serverUrl, transport: nodeTransport };
 
-async function eventually<T>(what: string, probe: () => Promise<T | undefined>, ms: number) {
+/** Names of the terminals created through it, so that other tests' terminals do not count. */
+function recordingConnection(): { connection: ServerConnection; created: string[] } {
+  const created: string[] = [];
+  const transport: Transport = {
+    ...nodeTransport,
+    request: async (request) => {
+      const response = await nodeTransport.request(request);
+      if (request.method === 'POST' && request.url.endsWith('/api/terminals')) {
+        created.push((JSON.parse(response.body) as { name: string }).name);
+      }
+      return response;
+    },
+  };
+  return { connection: { serverUrl, transport }, created };
+}
+
+async function eventually<T>(
+  what: string,
+  probe: () => T | undefined | Promise<T | undefined>,
+  ms: number,
+) {
   const deadline = Date.now() + ms;
   for (;;) {
     const value = await probe();
@@ -31,20 +52,21 @@ const terminalNames = async () => (await listTerminals({ connection })).map((t) 
 
 describe.skipIf(serverUrl === '')('GPU query cycle against a real server', () => {
   it('lists the server GPUs and leaves no terminal behind when stopped', async () => {
-    const before = await terminalNames();
+    const recording = recordingConnection();
     let list: GpuListState | undefined;
-    const cycle = startGpuQueryCycle(connection, (heard) => (list = heard));
+    const cycle = startGpuQueryCycle(recording.connection, (heard) => (list = heard));
     try {
-      const gpus = await eventually('a GPU list', async () => list?.gpus ?? undefined, 15_000);
+      const gpus = await eventually('a GPU list', () => list?.gpus ?? undefined, 15_000);
       expect(gpus.length).toBeGreaterThan(0);
       expect(gpus.every((gpu) => gpu.name !== '' && gpu.memoryTotal !== null)).toBe(true);
-      expect((await terminalNames()).length).toBe(before.length + 1);
+      expect(recording.created).toHaveLength(1);
+      expect(await terminalNames()).toContain(recording.created[0]);
     } finally {
       cycle.stop();
     }
     await eventually(
       'the deletion of the terminal',
-      async () => ((await terminalNames()).length === before.length ? true : undefined),
+      async () => (!(await terminalNames()).includes(recording.created[0]) ? true : undefined),
       5_000,
     );
   }, 30_000);
