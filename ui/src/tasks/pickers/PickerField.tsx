@@ -72,7 +72,7 @@ export function PickerField({
           <Typography
             noWrap
             data-testid="picker-text"
-            color={text === '' ? palette.gray[900] : 'text.primary'}
+            sx={{ color: text === '' ? palette.gray[800] : 'text.primary' }}
           >
             {text === '' ? placeholder : text}
           </Typography>
