@@ -32,7 +32,6 @@ export function DatasetPicker({ value, onChange, options, error }: DatasetPicker
             <MenuItem
               key={name}
               selected={name === value}
-              aria-selected={name === value}
               onClick={() => {
                 onChange(name);
                 close();

@@ -55,7 +55,7 @@ function GpuRow({
   onClick: () => void;
 }) {
   return (
-    <MenuItem selected={chosen} aria-selected={chosen} onClick={onClick} sx={{ display: 'block' }}>
+    <MenuItem selected={chosen} onClick={onClick} sx={{ display: 'block' }}>
       <Typography noWrap>{gpuTitle(gpu)}</Typography>
       <Box sx={{ display: 'flex', gap: 2, pl: 2 }}>
         {gpuFigures(gpu).map((figure) => (
@@ -98,7 +98,7 @@ function GpuMenu({
   }
   return list.gpus.map((gpu) => (
     <GpuRow
-      key={gpu.uuid || gpuKey(gpu)}
+      key={gpuKey(gpu)}
       gpu={gpu}
       chosen={value.includes(gpuKey(gpu))}
       onClick={() => onChange(toggleGpu(value, gpuKey(gpu)))}
