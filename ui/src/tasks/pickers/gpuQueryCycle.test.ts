@@ -137,36 +137,46 @@ describe('startGpuQueryCycle', () => {
     expect(transport.sockets[0].sent).toEqual([]);
   });
 
-  it('opens another terminal when its terminal stops taking input, and gives up after three', async () => {
-    // A shell that logged out leaves the host without the socket: sends on it fail.
-    const broken = new Set<number>();
-    const breakable: Transport = {
-      request: transport.request,
-      openSocket: (url, handlers) => {
-        const which = transport.sockets.length;
-        const handle = transport.openSocket(url, handlers);
-        return {
-          ...handle,
-          send: (text) =>
-            broken.has(which) ? Promise.reject(new Error('no such socket')) : handle.send(text),
-        };
-      },
-    };
-    startGpuQueryCycle({ serverUrl: 'http://gpu.local:8888', transport: breakable }, (list) =>
-      lists.push(list),
-    );
-    for (let which = 0; which < 3; which += 1) {
+  it.each([
+    { way: 'stops taking input', loses: 'send' },
+    { way: 'closes its socket', loses: 'close' },
+  ] as const)(
+    'opens another terminal when its terminal $way, and gives up after three',
+    async ({ loses }) => {
+      // A shell that logged out leaves the host without the socket: sends on it fail.
+      const broken = new Set<number>();
+      const breakable: Transport = {
+        request: transport.request,
+        openSocket: (url, handlers) => {
+          const which = transport.sockets.length;
+          const handle = transport.openSocket(url, handlers);
+          return {
+            ...handle,
+            send: (text) =>
+              broken.has(which) ? Promise.reject(new Error('no such socket')) : handle.send(text),
+          };
+        },
+      };
+      startGpuQueryCycle({ serverUrl: 'http://gpu.local:8888', transport: breakable }, (list) =>
+        lists.push(list),
+      );
+      for (let which = 0; which < 3; which += 1) {
+        await vi.advanceTimersByTimeAsync(0);
+        transport.sockets[which].handlers.onOpen();
+        await vi.advanceTimersByTimeAsync(GPU_QUERY_PERIOD_MS);
+        expect(transport.sockets[which].sent).toHaveLength(2);
+        if (loses === 'send') {
+          broken.add(which);
+          await vi.advanceTimersByTimeAsync(GPU_QUERY_PERIOD_MS);
+        } else {
+          transport.sockets[which].handlers.onClose?.(1000, '');
+        }
+      }
       await vi.advanceTimersByTimeAsync(0);
-      transport.sockets[which].handlers.onOpen();
-      await vi.advanceTimersByTimeAsync(GPU_QUERY_PERIOD_MS);
-      expect(transport.sockets[which].sent).toHaveLength(2);
-      broken.add(which);
-      await vi.advanceTimersByTimeAsync(GPU_QUERY_PERIOD_MS);
-    }
-    await vi.advanceTimersByTimeAsync(0);
-    expect(transport.sockets).toHaveLength(3);
-    expect(deleted()).toEqual(['/api/terminals/1', '/api/terminals/2', '/api/terminals/3']);
-    expect(lists.at(-1)?.gpus).toEqual([]);
-    expect(lists.at(-1)?.problem).toMatch(/keep closing/);
-  });
+      expect(transport.sockets).toHaveLength(3);
+      expect(deleted()).toEqual(['/api/terminals/1', '/api/terminals/2', '/api/terminals/3']);
+      expect(lists.at(-1)?.gpus).toEqual([]);
+      expect(lists.at(-1)?.problem).toMatch(/keep closing/);
+    },
+  );
 });

@@ -103,7 +103,7 @@ export function startGpuQueryCycle(
 
   function lost(own: number, error: unknown): void {
     if (!current(own)) return;
-    console.warn(`The GPU query terminal stopped taking input: ${reasonOf(error)}`);
+    console.warn(`The GPU query terminal is lost: ${reasonOf(error)}`);
     stopTimer();
     if (terminal !== null) removeTerminal(terminal);
     terminal = null;
@@ -138,6 +138,7 @@ export function startGpuQueryCycle(
     getTerminal(connection, {
       onopen: (socket) => begin(own, socket),
       onmessage: ({ data }) => hear(own, data),
+      onclose: (code) => lost(own, new Error(`its socket closed (${code}).`)),
     }).then(
       ({ name }) => {
         if (own === attempt) opening = false;
