@@ -21,10 +21,10 @@ function upwardImport(layer) {
   };
 }
 
-function siblingImport(depth) {
+function siblingImport(depth, shared = ['frame']) {
   return {
-    regex: `^${'\\.\\./'.repeat(depth)}(?!frame/)[^./][^/]*/`,
-    message: 'A feature folder imports only its own frame/ among its siblings.',
+    regex: `^${'\\.\\./'.repeat(depth)}(?!(${shared.join('|')})/)[^./][^/]*/`,
+    message: `A feature folder imports only ${shared.join(', ')} among its siblings.`,
   };
 }
 
@@ -37,14 +37,30 @@ function layerBlocks() {
       files: [`src/${layer}/**/*.{ts,tsx}`],
       rules: restrictImports(upwardImport(layer)),
     }));
-  for (const layer of ['screens', 'tasks']) {
+  // The task pages also share the example code view and the pickers, which, like the frame, know
+  // no task of their own.
+  const taskWidgets = ['frame', 'exampleCode', 'pickers'];
+  const features = [
+    { layer: 'screens', base: ['frame'], shared: ['frame'] },
+    { layer: 'tasks', base: taskWidgets, shared: taskWidgets },
+  ];
+  for (const { layer, base, shared } of features) {
+    const baseFolders = `{${base.join(',')}}`;
     blocks.push(
       {
         files: [`src/${layer}/*/*.{ts,tsx}`],
-        rules: restrictImports(upwardImport(layer), siblingImport(1)),
+        rules: restrictImports(upwardImport(layer), siblingImport(1, shared)),
       },
       {
         files: [`src/${layer}/*/*/**/*.{ts,tsx}`],
+        rules: restrictImports(upwardImport(layer), siblingImport(2, shared)),
+      },
+      {
+        files: [`src/${layer}/${baseFolders}/*.{ts,tsx}`],
+        rules: restrictImports(upwardImport(layer), siblingImport(1)),
+      },
+      {
+        files: [`src/${layer}/${baseFolders}/*/**/*.{ts,tsx}`],
         rules: restrictImports(upwardImport(layer), siblingImport(2)),
       },
     );

@@ -2,13 +2,24 @@ import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthGuard } from './AuthGuard';
 import { SplashPage } from './SplashPage';
 import { taskRoute, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
-import { TASK_TYPES } from '../shared/vocabulary';
+import type { ReactNode } from 'react';
+import { TASK_TYPES, type TaskType } from '../shared/vocabulary';
 import { LoginPage } from '../workspace/login/LoginPage';
 import { MainScreen } from '../screens/MainScreen';
 import { ModelPage } from '../screens/modelDetail/ModelPage';
 import { VisualizationPage } from '../screens/visualization/VisualizationPage';
 import { WelcomePage } from '../screens/welcome/WelcomePage';
 import { TaskPage } from '../tasks/frame/TaskPage';
+import { RetrainPage } from '../tasks/retrain/RetrainPage';
+import { TrainPage } from '../tasks/train/TrainPage';
+
+const taskPages: { [T in TaskType]: ReactNode } = {
+  train: <TrainPage />,
+  retrain: <RetrainPage />,
+  compress: <TaskPage task="compress" />,
+  convert: <TaskPage task="convert" />,
+  benchmark: <TaskPage task="benchmark" />,
+};
 
 // Task windows and the visualization window get their own branches beside "/main", so they
 // never show the main frame with its navigation rail and model tree.
@@ -36,7 +47,7 @@ export const appRoutes: RouteObject[] = [
     ),
     children: TASK_TYPES.map((task) => ({
       path: taskRoute(task),
-      element: <TaskPage task={task} />,
+      element: taskPages[task],
     })),
   },
   {

@@ -1,0 +1,232 @@
+import { zodResolver } from '@hookform/resolvers/zod';
+import Box from '@mui/material/Box';
+import Button from '@mui/material/Button';
+import Stack from '@mui/material/Stack';
+import TextField from '@mui/material/TextField';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Controller, useForm, useWatch } from 'react-hook-form';
+import { logFailure } from '../../bridge/errors';
+import { VISION_TASKS, type VisionTask, visionTaskLabels } from '../../shared/vocabulary';
+import { palette } from '../../shared/widgets/palette';
+import { useServerConnection } from '../../workspace/connectionContext';
+import type { DatasetData } from '../../workspace/datasets';
+import { deleteContents, getContents } from '../../workspace/jupyterClient';
+import { useSettingsStore } from '../../workspace/settingsStore';
+import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
+import { ChoiceButtons } from '../frame/fields/ChoiceButtons';
+import { FieldSection } from '../frame/fields/FieldSection';
+import { NumberField } from '../frame/fields/NumberField';
+import { OptimizerField } from '../frame/fields/OptimizerField';
+import { useTaskHandshake } from '../frame/taskHandshake';
+import { TaskFrame } from '../frame/TaskFrame';
+import { modelChoices, trainedModelPath } from '../frame/trainingForm';
+import { DatasetPicker } from '../pickers/DatasetPicker';
+import { GpuPicker } from '../pickers/GpuPicker';
+import {
+  applyModelChange,
+  applyTaskChange,
+  applyTrainPreset,
+  datasetsOfTask,
+  differsFromDefaults,
+  judgeOutputName,
+  type ListingOutcome,
+  outputNameMessages,
+  outputNameRunError,
+  type OutputNameState,
+  trainedModelsFolder,
+  type TrainForm,
+  trainFormDefaults,
+  trainFormSchema,
+} from './form';
+import { trainScript } from './script';
+
+/** Every page open starts the GPU status afresh; a file left by an earlier picker is stale. */
+const GPU_STATUS_FILE = 'gpustat.json';
+
+function exampleCodeOf(form: TrainForm): string {
+  try {
+    return trainScript.exampleCode(form);
+  } catch (error) {
+    logFailure('The training script could not be shown')(error);
+    return '';
+  }
+}
+
+/** "/main/examplecode/train": a new training of a model on one of the server's datasets. */
+export function TrainPage() {
+  const config = useSettingsStore((state) => state.config);
+  const connection = useServerConnection();
+  const defaults = useMemo(() => trainFormDefaults(config), [config]);
+  const { control, reset, getValues, setValue, setError, clearErrors, formState } =
+    useForm<TrainForm>({
+      resolver: zodResolver(trainFormSchema),
+      mode: 'onChange',
+      defaultValues: defaults,
+    });
+  const form = useWatch({ control }) as TrainForm;
+  const [datasets, setDatasets] = useState<DatasetData | null>(null);
+  const [nameState, setNameState] = useState<OutputNameState>('unchecked');
+  const nameField = useRef<HTMLInputElement | null>(null);
+
+  useEffect(() => {
+    deleteContents({ connection, path: GPU_STATUS_FILE }).catch(() => undefined);
+    // Once per window.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useTaskHandshake('train', (preset) => {
+    const setup = applyTrainPreset(trainFormDefaults(useSettingsStore.getState().config), preset);
+    reset(setup.form);
+    setDatasets(setup.datasets);
+    setNameState('unchecked');
+  });
+
+  const replaceForm = (next: TrainForm) => {
+    for (const key of Object.keys(next) as (keyof TrainForm)[]) {
+      if (JSON.stringify(next[key]) !== JSON.stringify(getValues(key))) {
+        setValue(key, next[key], { shouldValidate: true, shouldDirty: true });
+      }
+    }
+  };
+
+  const checkName = async () => {
+    const name = getValues('outputModelName');
+    let outcome: ListingOutcome;
+    try {
+      const folder = await getContents({
+        connection,
+        path: trainedModelsFolder(getValues('projectPath')),
+      });
+      outcome = { ok: true, entries: Array.isArray(folder.content) ? folder.content : [] };
+    } catch (error) {
+      outcome = { ok: false, error };
+    }
+    const verdict = judgeOutputName(name, outcome);
+    if (verdict === null) return;
+    setNameState(verdict);
+    if (verdict === 'duplicate') {
+      setError('outputModelName', { type: 'duplicate', message: outputNameMessages.duplicate });
+    } else {
+      clearErrors('outputModelName');
+    }
+  };
+
+  const prepareRun = () => {
+    const values = getValues();
+    const refusal = outputNameRunError(nameState);
+    if (refusal !== null) {
+      setError('outputModelName', { type: 'unchecked', message: refusal });
+      nameField.current?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+      throw new Error(refusal);
+    }
+    return {
+      texts: [trainScript.terminalText(values)],
+      select: { path: trainedModelPath(values), task: null },
+    };
+  };
+
+  return (
+    <TaskFrame task="train" runEnabled={formState.isValid} prepareRun={prepareRun}>
+      <FieldSection title="Output model name">
+        <Stack direction="row" spacing={1.5} sx={{ alignItems: 'flex-start' }}>
+          <Controller
+            name="outputModelName"
+            control={control}
+            render={({ field: { ref, onChange, ...field }, fieldState }) => (
+              <TextField
+                {...field}
+                inputRef={(element: HTMLInputElement | null) => {
+                  ref(element);
+                  nameField.current = element;
+                }}
+                fullWidth
+                label="Name *"
+                placeholder="Set your model name"
+                onChange={(event) => {
+                  setNameState('unchecked');
+                  onChange(event);
+                }}
+                error={fieldState.invalid}
+                helperText={
+                  fieldState.error?.message ??
+                  (nameState === 'free' ? outputNameMessages.free : undefined)
+                }
+                sx={
+                  nameState === 'free' && !fieldState.invalid
+                    ? {
+                        '& .MuiOutlinedInput-notchedOutline': {
+                          borderColor: palette.primary.default,
+                        },
+                      }
+                    : undefined
+                }
+              />
+            )}
+          />
+          <Button
+            variant="outlined"
+            sx={{ flexShrink: 0, height: 56 }}
+            disabled={!differsFromDefaults(form, defaults)}
+            onClick={() => void checkName()}
+          >
+            Check for Validity
+          </Button>
+        </Stack>
+      </FieldSection>
+      <FieldSection title="Experiment settings">
+        <Stack spacing={2}>
+          <FieldSection title="Task" required>
+            <ChoiceButtons
+              label="Task"
+              choices={VISION_TASKS}
+              value={form.task}
+              labelOf={(task) => visionTaskLabels[task as VisionTask]}
+              onChange={(task) => replaceForm(applyTaskChange(getValues(), task as VisionTask))}
+            />
+          </FieldSection>
+          <FieldSection title="Model" required>
+            <ChoiceButtons
+              label="Model"
+              choices={modelChoices[form.task]}
+              value={form.modelName}
+              onChange={(model) => replaceForm(applyModelChange(getValues(), model))}
+            />
+          </FieldSection>
+        </Stack>
+      </FieldSection>
+      <Box sx={{ mb: 3 }}>
+        <DatasetPicker
+          value={form.datasetPath}
+          options={datasetsOfTask(datasets, form.task)}
+          onChange={(name) =>
+            setValue('datasetPath', name, { shouldValidate: true, shouldDirty: true })
+          }
+        />
+      </Box>
+      <Stack direction="row" spacing={2} sx={{ mb: 3 }}>
+        <NumberField name="imageSize" control={control} label="Image Size *" placeholder="512" />
+        <NumberField name="batchSize" control={control} label="Batch Size *" placeholder="16" />
+        <NumberField name="epochs" control={control} label="Epochs *" placeholder="30" />
+      </Stack>
+      <Stack direction="row" spacing={2} sx={{ mb: 3, alignItems: 'flex-start' }}>
+        <OptimizerField
+          value={form.optimizer}
+          onChange={(optimizer) => setValue('optimizer', optimizer, { shouldValidate: true })}
+        />
+        <NumberField
+          name="learningRate"
+          control={control}
+          label="Learning Rate"
+          placeholder="Optional"
+        />
+        <Box sx={{ width: '100%' }}>
+          <GpuPicker
+            value={form.gpus}
+            onChange={(gpus) => setValue('gpus', gpus, { shouldValidate: true, shouldDirty: true })}
+          />
+        </Box>
+      </Stack>
+      <ExampleCodeView code={exampleCodeOf(form)} />
+    </TaskFrame>
+  );
+}
