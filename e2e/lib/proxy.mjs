@@ -4,13 +4,21 @@ import http from 'node:http';
 
 /**
  * Passes every request on to `target` and records it as {method, path} (path without the query).
- * Resolves with {port, requests, close()}. WebSocket upgrades are not passed on.
+ * `refuse({method, path})` may answer a request itself with {status, body} instead. Resolves with
+ * {port, requests, close()}. WebSocket upgrades are not passed on.
  */
-export async function startRecordingProxy(target) {
+export async function startRecordingProxy(target, { refuse = () => null } = {}) {
   const upstream = new URL(target);
   const requests = [];
   const server = http.createServer((req, res) => {
-    requests.push({ method: req.method, path: decodeURIComponent(new URL(req.url, upstream).pathname) });
+    const seen = { method: req.method, path: decodeURIComponent(new URL(req.url, upstream).pathname) };
+    requests.push(seen);
+    const refusal = refuse(seen);
+    if (refusal) {
+      res.writeHead(refusal.status, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify(refusal.body));
+      return;
+    }
     const forward = http.request(
       { host: upstream.hostname, port: upstream.port, method: req.method, path: req.url, headers: { ...req.headers, host: upstream.host } },
       (answer) => {

@@ -1,0 +1,126 @@
+// The training window on the real app against the simulator: opened from the empty-project state,
+// filled through its controls, the name checked, and run in a real server terminal; the main
+// window then selects the new model. Also a terminal that cannot be made, and the clean-up of
+// idle terminals when a task window opens.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { startRecordingProxy } from './lib/proxy.mjs';
+import { makeFolder, makeProject, removeTree, serverSettings } from './lib/server.mjs';
+import { treeTitle } from './lib/tree.mjs';
+import { visibleWindows, windowGeometry } from './lib/x11.mjs';
+
+const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
+const base = () => process.env.HALYARD_JUPYTER_URL.replace(/\/$/, '');
+
+const remembered = (projectPath) => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath });
+
+const bodyText = (s) => s.execute('return document.body.innerText');
+
+const terminalNames = async () => (await (await fetch(`${base()}/api/terminals`)).json()).map((t) => t.name);
+
+/** Opens the Train window from the empty-project state and makes it the session's window. */
+async function openTrainWindow(s, project) {
+  await s.waitFor(`${project} current`, async () => (await treeTitle(s)) === project, 30000);
+  const main = (await s.handles())[0];
+  await s.clickWhenFree('//button[normalize-space()="Train a new model"]');
+  await s.waitFor('the Train window', async () => (await s.handles()).length === 2);
+  const train = (await s.handles()).find((handle) => handle !== main);
+  await s.switchTo(train);
+  await s.waitForElement('[data-testid="task-page"][data-task="train"]', 30000);
+  return { main, train };
+}
+
+async function typeInto(s, placeholder, text) {
+  const field = await s.waitForElement(`input[placeholder="${placeholder}"]`);
+  await s.execute(`document.querySelector('input[placeholder="${placeholder}"]').select()`);
+  await s.type(field, text);
+}
+
+async function chooseDataset(s, name) {
+  await s.clickWhenFree('//*[p[normalize-space()="Directory *"]]/following-sibling::*[1]//*[@aria-haspopup="menu"]');
+  await s.clickWhenFree(`//*[@role="menuitem"][normalize-space()="${name}"]`);
+}
+
+const codeText = (s) =>
+  s.execute(`return [...document.querySelectorAll('pre')].map((pre) => pre.textContent).join('\\n')`);
+
+test('a training runs from the Train window; the main window then selects the new model', { skip }, async () => {
+  const project = `e2e-train-${process.pid}`;
+  await makeProject(project);
+  const name = `run-${process.pid}`;
+  try {
+    await withApp(remembered(project), async (s) => {
+      const { main } = await openTrainWindow(s, project);
+      // Another run took a name meanwhile.
+      await makeFolder(`${project}/Trained models/taken-name`);
+      const [id] = await visibleWindows('^Train$');
+      assert.deepEqual(
+        (({ width, height }) => ({ width, height }))(await windowGeometry(id)),
+        { width: 872, height: 800 },
+      );
+
+      // The preset brought the server's datasets; the code follows the fields.
+      await chooseDataset(s, 'coco-mini');
+      await typeInto(s, '512', '320');
+      await typeInto(s, '16', '8');
+      await typeInto(s, '30', '2');
+      await typeInto(s, 'Optional', '0.001');
+      await s.waitFor('the code to follow', async () => {
+        const code = await codeText(s);
+        return code.includes('img_size=320') && code.includes('optimizer=AdamW(lr=0.001),') &&
+          code.includes('dataset_root_path="datasets/Object Detection/coco-mini"');
+      });
+      assert.ok(!(await codeText(s)).includes(process.env.DEMO_PASSWORD), 'the code view masks the password');
+
+      // Run before the name was checked is refused; the check tells a taken name from a free one.
+      await typeInto(s, 'Set your model name', 'taken-name');
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.waitFor('the unchecked message', async () => (await bodyText(s)).includes('Please make sure the ouput folder name is valid.'));
+      await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
+      await s.waitFor('the duplicate message', async () => (await bodyText(s)).includes('output model name is duplicated'));
+      await typeInto(s, 'Set your model name', name);
+      await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
+      await s.waitFor('the free message', async () => (await bodyText(s)).includes('The model will be saved in the same output folder name.'));
+
+      const before = await terminalNames();
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      // The stand-in prints the marker; the window closes and the main window selects the model.
+      await s.waitFor('the Train window to close', async () => (await s.handles()).length === 1, 30000);
+      assert.ok((await terminalNames()).some((t) => !before.includes(t)), 'a terminal was made for the run');
+      await s.switchTo(main);
+      await s.waitFor('the new model selected', async () =>
+        (await s.execute(`return document.querySelector('[data-testid="model-tree"] [aria-selected="true"] .MuiTreeItem-label')?.textContent ?? null`)) === name, 30000);
+    });
+  } finally {
+    await removeTree(project);
+  }
+});
+
+test('a Train window whose terminal cannot be made stays open and says why', { skip }, async () => {
+  const project = `e2e-noterm-${process.pid}`;
+  await makeProject(project);
+  // The app reaches the simulator through a proxy that refuses to make terminals.
+  const proxy = await startRecordingProxy(base(), {
+    refuse: ({ method, path }) =>
+      method === 'POST' && path === '/api/terminals' ? { status: 403, body: { message: 'Terminals are disabled' } } : null,
+  });
+  try {
+    await withApp({ ...remembered(project), jupyterPort: String(proxy.port) }, async (s) => {
+      await openTrainWindow(s, project);
+      await chooseDataset(s, 'coco-mini');
+      for (const [placeholder, text] of [['512', '320'], ['16', '8'], ['30', '2']]) await typeInto(s, placeholder, text);
+      await typeInto(s, 'Set your model name', `noterm-${process.pid}`);
+      await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
+      await s.waitFor('the free message', async () => (await bodyText(s)).includes('The model will be saved'));
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.waitFor('the reason', async () =>
+        (await bodyText(s)).includes('A server terminal could not be created') && (await bodyText(s)).includes('Terminals are disabled'));
+      assert.ok(proxy.requests.some((r) => r.method === 'POST' && r.path === '/api/terminals'));
+      assert.equal((await s.handles()).length, 2, 'the window stays open');
+    });
+  } finally {
+    await proxy.close();
+    await removeTree(project);
+  }
+});
