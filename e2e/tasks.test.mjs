@@ -4,7 +4,7 @@
 // idle terminals when a task window opens.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { hostCall, rememberedDemoAccount, withApp } from './lib/app.mjs';
 import { startRecordingProxy } from './lib/proxy.mjs';
 import { makeFolder, makeProject, removeTree, serverSettings } from './lib/server.mjs';
 import { treeTitle } from './lib/tree.mjs';
@@ -121,6 +121,63 @@ test('a Train window whose terminal cannot be made stays open and says why', { s
     });
   } finally {
     await proxy.close();
+    await removeTree(project);
+  }
+});
+
+test('the GPU picker lists the server\'s GPUs, and its terminal goes once the window has closed', { skip }, async () => {
+  const project = `e2e-gpus-${process.pid}`;
+  await makeProject(project);
+  try {
+    await withApp(remembered(project), async (s) => {
+      const before = await terminalNames();
+      const { main } = await openTrainWindow(s, project);
+      await s.clickWhenFree('//*[p[normalize-space()="GPUs"]]/following-sibling::*[1]//*[@aria-haspopup="menu"]');
+      await s.waitFor('two GPUs listed', async () =>
+        (await s.findAll('//*[@role="menuitem"][.//p[contains(., "A100")]]')).length === 2, 30000);
+      const pickers = (await terminalNames()).filter((t) => !before.includes(t));
+      assert.ok(pickers.length >= 1, 'the picker made a terminal of its own');
+
+      // The user closes the window while the picker is open.
+      await s.switchTo(main);
+      assert.deepEqual(await hostCall(s, `window.__host.window.close('Train')`), { ok: true, value: null });
+      await s.waitFor('the Train window to close', async () => (await s.handles()).length === 1);
+      await s.waitFor('the picker\'s terminal to go', async () => {
+        const now = await terminalNames();
+        return pickers.every((t) => !now.includes(t));
+      }, 30000);
+    });
+  } finally {
+    await removeTree(project);
+  }
+});
+
+test('opening a task window deletes only the terminals idle for more than a day', { skip }, async () => {
+  const project = `e2e-idle-${process.pid}`;
+  await makeProject(project);
+  const make = async () => (await (await fetch(`${base()}/api/terminals`, { method: 'POST' })).json()).name;
+  const old = await make();
+  const recent = await make();
+  // The app sees the server through a proxy that dates one terminal two days back.
+  const proxy = await startRecordingProxy(base(), {
+    rewrite: ({ method, path }, json) =>
+      method === 'GET' && path === '/api/terminals' && Array.isArray(json)
+        ? json.map((t) => (t.name === old ? { ...t, last_activity: new Date(Date.now() - 2 * 86_400_000).toISOString() } : t))
+        : json,
+  });
+  try {
+    await withApp({ ...remembered(project), jupyterPort: String(proxy.port) }, async (s) => {
+      await openTrainWindow(s, project);
+      await s.waitFor('the old terminal to go', async () => !(await terminalNames()).includes(old), 30000);
+      assert.ok((await terminalNames()).includes(recent), 'a recent terminal stays');
+      assert.deepEqual(
+        proxy.requests.filter((r) => r.method === 'DELETE' && r.path.startsWith('/api/terminals/')).map((r) => r.path),
+        [`/api/terminals/${old}`],
+      );
+    });
+  } finally {
+    await proxy.close();
+    await fetch(`${base()}/api/terminals/${recent}`, { method: 'DELETE' });
     await removeTree(project);
   }
 });

@@ -4,10 +4,11 @@ import http from 'node:http';
 
 /**
  * Passes every request on to `target` and records it as {method, path} (path without the query).
- * `refuse({method, path})` may answer a request itself with {status, body} instead. Resolves with
+ * `refuse({method, path})` may answer a request itself with {status, body} instead;
+ * `rewrite({method, path}, json)` may change a JSON answer (return it unchanged to keep it). Resolves with
  * {port, requests, close()}. WebSocket upgrades are not passed on.
  */
-export async function startRecordingProxy(target, { refuse = () => null } = {}) {
+export async function startRecordingProxy(target, { refuse = () => null, rewrite = null } = {}) {
   const upstream = new URL(target);
   const requests = [];
   const server = http.createServer((req, res) => {
@@ -22,8 +23,21 @@ export async function startRecordingProxy(target, { refuse = () => null } = {}) 
     const forward = http.request(
       { host: upstream.hostname, port: upstream.port, method: req.method, path: req.url, headers: { ...req.headers, host: upstream.host } },
       (answer) => {
-        res.writeHead(answer.statusCode, answer.headers);
-        answer.pipe(res);
+        if (!rewrite || !String(answer.headers['content-type'] ?? '').includes('json')) {
+          res.writeHead(answer.statusCode, answer.headers);
+          answer.pipe(res);
+          return;
+        }
+        const chunks = [];
+        answer.on('data', (chunk) => chunks.push(chunk));
+        answer.on('end', () => {
+          const body = JSON.stringify(rewrite(seen, JSON.parse(Buffer.concat(chunks).toString('utf8'))));
+          const headers = { ...answer.headers, 'content-length': Buffer.byteLength(body) };
+          delete headers['transfer-encoding'];
+          delete headers.etag;
+          res.writeHead(answer.statusCode, headers);
+          res.end(body);
+        });
       },
     );
     forward.on('error', (e) => {
