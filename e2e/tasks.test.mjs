@@ -181,3 +181,30 @@ test('opening a task window deletes only the terminals idle for more than a day'
     await removeTree(project);
   }
 });
+
+test('a run whose success marker never comes closes its window after 15 s and tells the main window nothing', { skip }, async () => {
+  const project = `e2e-nomarker-${process.pid}`;
+  await makeProject(project);
+  try {
+    // The toolkit refuses this account, so the script ends before it makes any folder.
+    await withApp({ ...remembered(project), password: 'not-the-password' }, async (s) => {
+      await s.waitFor(`${project} current`, async () => (await treeTitle(s)) === project, 30000);
+      await s.execute(`
+        window.__events = [];
+        for (const name of ['refresh-contents', 'change-selected-model'])
+          window.__host.event.listen(name, () => window.__events.push(name));`);
+      const { main } = await openTrainWindow(s, project);
+      await chooseDataset(s, 'coco-mini');
+      for (const [placeholder, text] of [['512', '320'], ['16', '8'], ['30', '2']]) await typeInto(s, placeholder, text);
+      await typeInto(s, 'Set your model name', `nomarker-${process.pid}`);
+      await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
+      await s.waitFor('the free message', async () => (await bodyText(s)).includes('The model will be saved'));
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.switchTo(main);
+      await s.waitFor('the Train window to close', async () => (await s.handles()).length === 1, 40000);
+      assert.deepEqual(await s.execute('return window.__events'), []);
+    });
+  } finally {
+    await removeTree(project);
+  }
+});
