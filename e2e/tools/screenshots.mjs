@@ -2,11 +2,9 @@
 // screen, for looking at after a change. Run inside the test desktop with the simulator's
 // environment (see scripts/test-desktop.sh):
 //   scripts/with-desktop.sh node e2e/tools/screenshots.mjs OUT_DIR
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import path from 'node:path';
-import { setTimeout as delay } from 'node:timers/promises';
+import { mkdirSync } from 'node:fs';
 import { rememberedDemoAccount, signIn, withApp } from '../lib/app.mjs';
+import { settledShot } from '../lib/screenshot.mjs';
 import { makeFolder, makeProject, readText, removeTree, serverSettings, writeText } from '../lib/server.mjs';
 import { freePort } from '../lib/webdriver.mjs';
 
@@ -17,23 +15,7 @@ if (!out || !process.env.HALYARD_JUPYTER_URL || !process.env.DEMO_EMAIL) {
 }
 mkdirSync(out, { recursive: true });
 
-/**
- * Captures the whole screen once it has settled: on a slow machine the page's frames reach the
- * screen a second or more after the page has them, and dialogs fade in. Settled means three
- * equal captures in a row, 600 ms apart.
- */
-async function shot(name) {
-  let last = null;
-  let same = 0;
-  for (let i = 0; i < 20 && same < 2; i += 1) {
-    await delay(600);
-    const frame = execFileSync('import', ['-window', 'root', 'png:-']);
-    same = last !== null && frame.equals(last) ? same + 1 : 0;
-    last = frame;
-  }
-  writeFileSync(path.join(out, `${name}.png`), last);
-  console.log(`${name}.png`);
-}
+const shot = (name) => settledShot(out, name);
 
 const signedIn = (extra = {}) => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath: 'demo-project', ...extra });
 
