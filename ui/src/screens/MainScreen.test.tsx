@@ -17,6 +17,7 @@ import {
 } from '../bridge/testing/fakeTransport';
 import { switchableTransport } from '../bridge/testing/fakeTransport';
 import { MainScreen } from './MainScreen';
+import { useTaskPresetRecord } from './frame/taskPresetRecord';
 import { ModelPage } from './modelDetail/ModelPage';
 import { usePanelOpenState } from './frame/panelOpenState';
 
@@ -277,6 +278,40 @@ describe('event hub', () => {
         },
       }),
     );
+  });
+
+  it.each([
+    [
+      'retrain',
+      () =>
+        useTaskPresetRecord.getState().setSelectedCompressInfo({
+          compressed_model_path: '/root/proj/Compressed models/c/m.pt',
+        }),
+      { selectedCompressedData: { compressed_model_path: '/root/proj/Compressed models/c/m.pt' } },
+      () => useTaskPresetRecord.getState().selectedCompressInfo,
+    ],
+    [
+      'convert',
+      () =>
+        useTaskPresetRecord
+          .getState()
+          .setConvertPresetData({ device_name: 'orin', target_framework: 'tensorrt' }),
+      { presetData: { device_name: 'orin', target_framework: 'tensorrt' } },
+      () => useTaskPresetRecord.getState().convertPresetData,
+    ],
+  ])('sends the stored %s preset data once, then forgets it', async (task, store, sent, stored) => {
+    start();
+    await shownModel();
+    store();
+
+    await act(() => emitEvent(`sync-data-${task}`));
+    await waitFor(() =>
+      expect(host.emitted).toContainEqual({
+        name: `data-transfer-${task}`,
+        payload: expect.objectContaining(sent) as unknown,
+      }),
+    );
+    expect(stored()).toBeNull();
   });
 
   it('fetches the project again on "refresh-contents"', async () => {

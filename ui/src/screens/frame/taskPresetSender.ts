@@ -9,6 +9,7 @@ import { useServerConnection } from '../../workspace/connectionContext';
 import { useContentsStore } from '../../workspace/contentsModel';
 import { hasServer } from '../../workspace/contentsPolling';
 import { useSettingsStore } from '../../workspace/settingsStore';
+import { useTaskPresetRecord } from './taskPresetRecord';
 
 export type TaskPresetSender = (task: TaskType) => Promise<boolean>;
 
@@ -25,8 +26,8 @@ export function useTaskPresetSender(): TaskPresetSender {
       const inputs: PresetInputs = {
         modelInfo: useContentsStore.getState().selectedModelInfo.modelInfo,
         connection: serverSet ? connection : null,
-        convertPresetData: null,
-        selectedCompressInfo: null,
+        convertPresetData: useTaskPresetRecord.getState().convertPresetData,
+        selectedCompressInfo: useTaskPresetRecord.getState().selectedCompressInfo,
       };
       let preset;
       try {

@@ -13,12 +13,24 @@ import { getVisualizeData } from '../../workspace/contentsModel';
 import { useContentsEvents } from '../../workspace/contentsPollingHooks';
 import type { TaskType } from '../../shared/vocabulary';
 import { usePanelOpenState } from './panelOpenState';
+import { useTaskPresetRecord } from './taskPresetRecord';
 import { type TaskPresetSender, useTaskPresetSender } from './taskPresetSender';
 import { logFailure } from '../../bridge/errors';
 
+/** What answering a task window's request uses up of the stored preset record. */
+function clearSentPresetData(task: TaskType): void {
+  const { setConvertPresetData, setSelectedCompressInfo } = useTaskPresetRecord.getState();
+  if (task === 'convert') setConvertPresetData(null);
+  if (task === 'retrain') setSelectedCompressInfo(null);
+}
+
 function useTaskSync(task: TaskType, sendTaskPreset: TaskPresetSender): void {
   useHostEvent(syncDataEvent(task), () => {
-    sendTaskPreset(task).catch(logFailure(`Answering the ${task} window failed`));
+    sendTaskPreset(task)
+      .then((sent) => {
+        if (sent) clearSentPresetData(task);
+      })
+      .catch(logFailure(`Answering the ${task} window failed`));
   });
 }
 
