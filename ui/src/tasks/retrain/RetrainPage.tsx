@@ -5,16 +5,15 @@ import TextField from '@mui/material/TextField';
 import { useMemo, useState } from 'react';
 import { useForm, useWatch } from 'react-hook-form';
 import { logFailure } from '../../bridge/errors';
-import { VISION_TASKS, type VisionTask, visionTaskLabels } from '../../shared/vocabulary';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
-import { ChoiceButtons } from '../frame/fields/ChoiceButtons';
+import { ExperimentSettings } from '../frame/fields/ExperimentSettings';
 import { FieldSection } from '../frame/fields/FieldSection';
 import { NumberField } from '../frame/fields/NumberField';
 import { OptimizerField } from '../frame/fields/OptimizerField';
 import { useTaskHandshake } from '../frame/taskHandshake';
 import { TaskFrame } from '../frame/TaskFrame';
-import { modelChoices, trainedModelPath } from '../frame/trainingForm';
+import { trainedModelPath } from '../frame/trainingForm';
 import { GpuPicker } from '../pickers/GpuPicker';
 import {
   applyRetrainPreset,
@@ -73,29 +72,13 @@ export function RetrainPage() {
           slotProps={{ htmlInput: { 'aria-label': 'Model saved directory' } }}
         />
       </FieldSection>
-      <FieldSection title="Experiment settings">
-        <Stack spacing={2}>
-          <FieldSection title="Task" required>
-            <ChoiceButtons
-              label="Task"
-              choices={VISION_TASKS}
-              value={form.task}
-              labelOf={(task) => visionTaskLabels[task as VisionTask]}
-              disabled
-              onChange={() => undefined}
-            />
-          </FieldSection>
-          <FieldSection title="Model" required>
-            <ChoiceButtons
-              label="Model"
-              choices={modelChoices[form.task]}
-              value={form.modelName}
-              disabled
-              onChange={() => undefined}
-            />
-          </FieldSection>
-        </Stack>
-      </FieldSection>
+      <ExperimentSettings
+        task={form.task}
+        modelName={form.modelName}
+        disabled
+        onTask={() => undefined}
+        onModel={() => undefined}
+      />
       <Stack direction="row" spacing={2} sx={{ mb: 3 }}>
         <TextField
           fullWidth

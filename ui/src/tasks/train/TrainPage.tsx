@@ -6,20 +6,19 @@ import TextField from '@mui/material/TextField';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { Controller, useForm, useWatch } from 'react-hook-form';
 import { logFailure } from '../../bridge/errors';
-import { VISION_TASKS, type VisionTask, visionTaskLabels } from '../../shared/vocabulary';
 import { palette } from '../../shared/widgets/palette';
 import { useServerConnection } from '../../workspace/connectionContext';
 import type { DatasetData } from '../../workspace/datasets';
 import { deleteContents, getContents } from '../../workspace/jupyterClient';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
-import { ChoiceButtons } from '../frame/fields/ChoiceButtons';
+import { ExperimentSettings } from '../frame/fields/ExperimentSettings';
 import { FieldSection } from '../frame/fields/FieldSection';
 import { NumberField } from '../frame/fields/NumberField';
 import { OptimizerField } from '../frame/fields/OptimizerField';
 import { useTaskHandshake } from '../frame/taskHandshake';
 import { TaskFrame } from '../frame/TaskFrame';
-import { modelChoices, trainedModelPath } from '../frame/trainingForm';
+import { trainedModelPath } from '../frame/trainingForm';
 import { DatasetPicker } from '../pickers/DatasetPicker';
 import { GpuPicker } from '../pickers/GpuPicker';
 import {
@@ -173,27 +172,12 @@ export function TrainPage() {
           </Button>
         </Stack>
       </FieldSection>
-      <FieldSection title="Experiment settings">
-        <Stack spacing={2}>
-          <FieldSection title="Task" required>
-            <ChoiceButtons
-              label="Task"
-              choices={VISION_TASKS}
-              value={form.task}
-              labelOf={(task) => visionTaskLabels[task as VisionTask]}
-              onChange={(task) => replaceForm(applyTaskChange(getValues(), task as VisionTask))}
-            />
-          </FieldSection>
-          <FieldSection title="Model" required>
-            <ChoiceButtons
-              label="Model"
-              choices={modelChoices[form.task]}
-              value={form.modelName}
-              onChange={(model) => replaceForm(applyModelChange(getValues(), model))}
-            />
-          </FieldSection>
-        </Stack>
-      </FieldSection>
+      <ExperimentSettings
+        task={form.task}
+        modelName={form.modelName}
+        onTask={(task) => replaceForm(applyTaskChange(getValues(), task))}
+        onModel={(model) => replaceForm(applyModelChange(getValues(), model))}
+      />
       <Box sx={{ mb: 3 }}>
         <DatasetPicker
           value={form.datasetPath}
