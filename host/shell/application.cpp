@@ -3,20 +3,33 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "bridge_script.h"
 #include "error.h"
 #include "main_thread.h"
+#include "outside_input.h"
+#include "paths.h"
+#include "window_fit.h"
 
 namespace shell {
 
 Application::Application(AppConfig config)
     : config_(std::move(config)),
       events_([this](const nlohmann::json& message) { broadcast(message); }),
+      store_(config_dir(config_.bundle_identifier)),
+      net_(config_.net_limits, config_.http_methods),
+      downloads_(config_.net_limits),
       workers_(4),
       credentials_(config_.credential_schema.empty() ? config_.bundle_identifier + ".Credential"
                                                      : config_.credential_schema) {
+  // Over a file-size limit the kernel would end the process at the first write past it; ignored,
+  // that write fails with EFBIG and the command that made it reports "File too large".
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Saves cut short by a crash or a kill leave their temporary files; only this instance writes
+  // the store from here on.
+  store_.remove_stale_temporaries();
   context_ = adopt(webkit_web_context_new());
   webkit_web_context_register_uri_scheme(context_.get(), "app", serve_asset, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
@@ -35,6 +48,13 @@ Application::~Application() {
 
 Window& Application::create_window(const WindowSpec& spec) {
   if (spec.label.empty()) throw HostError("a window needs a label");
+  if (spec.label.size() > kMaxLabelLength || has_control_character(spec.label)) {
+    throw HostError("a window label is at most " + std::to_string(kMaxLabelLength) +
+                    " characters without control characters: " + excerpt(spec.label));
+  }
+  if (spec.route.size() > kMaxAddressLength || has_control_character(spec.route)) {
+    throw HostError("not a route of the app: " + excerpt(spec.route));
+  }
   if (find_window(spec.label)) throw HostError("a window labelled " + spec.label + " exists");
   const std::uint64_t id = next_window_id_++;
   auto window = std::make_unique<Window>(*this, id, spec);

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's application object: the one owner of windows, the web context, the event bus, the
-// store files, the network client and the worker pool. Everything here runs on the main thread
-// unless a member says otherwise.
+// store files, the network client, the downloader and the worker pool. Everything here runs on the
+// main thread unless a member says otherwise.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,6 +17,7 @@
 
 #include "assets.h"
 #include "credentials.h"
+#include "downloader.h"
 #include "event_bus.h"
 #include "gobject_ptr.h"
 #include "net.h"
@@ -41,6 +42,10 @@ struct AppConfig {
   // followed by ".Credential" when empty). Entries are found by it, so it never changes once
   // released.
   std::string credential_schema{};
+  // Time limits and size bounds of the pages' HTTP requests, sockets and downloads.
+  NetLimits net_limits;
+  // The HTTP methods the pages may use; any other is refused.
+  std::vector<std::string> http_methods = {"GET"};
 };
 
 // The outcome of a host command: a JSON value, or an error text.
@@ -71,6 +76,8 @@ class Application {
   EventBus& events() { return events_; }
   StoreFiles& store() { return store_; }
   Net& net() { return net_; }
+  // Downloads run on their own thread, never on the worker pool.
+  Downloader& downloads() { return downloads_; }
   WorkerPool& workers() { return workers_; }
   Credentials& credentials() { return credentials_; }
 
@@ -117,6 +124,7 @@ class Application {
   EventBus events_;
   StoreFiles store_;
   Net net_;
+  Downloader downloads_;
   WorkerPool workers_;
   Credentials credentials_;
   CommandHandler command_handler_;

@@ -1,6 +1,8 @@
 #pragma once
 // Typed access to the named arguments of a call, failing with a text that names both.
 
+#include <algorithm>
+#include <climits>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -28,6 +30,14 @@ inline std::string string_arg(const nlohmann::json& args, const char* name,
 // Any JSON number; the value is returned as a double.
 inline double number_arg(const nlohmann::json& args, const char* name, const std::string& call) {
   return require_arg(args, name, call, nlohmann::json::value_t::number_float).get<double>();
+}
+
+// Any JSON number as an int: fractions are cut off, and values beyond the range of int are held
+// at its ends (casting them would be undefined), for the callee to clamp further.
+inline int int_arg(const nlohmann::json& args, const char* name, const std::string& call) {
+  const double value = number_arg(args, name, call);
+  return static_cast<int>(
+      std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 }  // namespace shell

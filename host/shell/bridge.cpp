@@ -1,4 +1,5 @@
 // The page-facing calls of the bridge: one entry per operation of `window.__host`.
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -6,6 +7,7 @@
 #include "args.h"
 #include "credentials.h"
 #include "opener.h"
+#include "outside_input.h"
 #include "paths.h"
 #include "reply.h"
 
@@ -22,8 +24,17 @@ struct Call {
   Reply reply;
 
   std::string str(const char* name) const { return string_arg(args, name, op); }
-  int integer(const char* name) const { return static_cast<int>(number_arg(args, name, op)); }
+  int integer(const char* name) const { return int_arg(args, name, op); }
+  // The page's name for a request it may cancel; 0 for none.
+  std::uint64_t ticket() const {
+    if (!args.contains("ticket")) return 0;
+    constexpr double kLargestExact = 9007199254740992.0;  // 2^53
+    return static_cast<std::uint64_t>(
+        std::clamp(number_arg(args, "ticket", op), 0.0, kLargestExact));
+  }
 };
+
+constexpr std::size_t kMaxPathParts = 64;
 
 using Operation = std::function<void(Call&)>;
 
@@ -128,9 +139,13 @@ const std::map<std::string, Operation>& operations() {
       {"path.join",
        [](Call& c) {
          const json& parts = require_arg(c.args, "parts", c.op, json::value_t::array);
+         if (parts.size() > kMaxPathParts) throw HostError("too many parts for " + c.op);
          std::vector<std::string> texts;
          for (const auto& part : parts) {
-           if (!part.is_string()) throw HostError("invalid argument 'parts' of " + c.op);
+           // A NUL would end the joined path early: the answer would name another file.
+           if (!part.is_string() || has_control_character(part.get<std::string>())) {
+             throw HostError("invalid argument 'parts' of " + c.op);
+           }
            texts.push_back(part.get<std::string>());
          }
          c.reply.resolve(join_path(texts));
@@ -195,19 +210,27 @@ const std::map<std::string, Operation>& operations() {
        }},
       {"net.request",
        [](Call& c) {
-         c.app.net().request(request_spec(c), [reply = c.reply](HttpAnswer answer,
-                                                                const std::string& error) {
-           if (!error.empty()) {
-             reply.reject(error);
-             return;
-           }
-           json headers = json::object();
-           for (const auto& [name, value] : answer.headers) {
-             headers[name] =
-                 headers.contains(name) ? headers[name].get<std::string>() + ", " + value : value;
-           }
-           reply.resolve({{"status", answer.status}, {"headers", headers}, {"body", answer.body}});
-         });
+         c.app.net().request(
+             request_spec(c), c.window.id(), c.ticket(),
+             [reply = c.reply](HttpAnswer answer, const std::string& error) {
+               if (!error.empty()) {
+                 reply.reject(error);
+                 return;
+               }
+               json headers = json::object();
+               for (const auto& [name, value] : answer.headers) {
+                 headers[name] = headers.contains(name)
+                                     ? headers[name].get<std::string>() + ", " + value
+                                     : value;
+               }
+               reply.resolve(
+                   {{"status", answer.status}, {"headers", headers}, {"body", answer.body}});
+             });
+       }},
+      {"net.cancel",
+       [](Call& c) {
+         c.app.net().cancel(c.window.id(), c.ticket());
+         c.reply.resolve(nullptr);
        }},
       {"net.wsOpen",
        [](Call& c) {

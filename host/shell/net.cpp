@@ -5,6 +5,7 @@
 
 #include "error.h"
 #include "main_thread.h"
+#include "outside_input.h"
 
 namespace shell {
 
@@ -13,10 +14,12 @@ struct Net::Socket {
   SocketNoticeSink sink;
   GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
   GObjectPtr<SoupWebsocketConnection> connection;
+  guint handshake_timer = 0;
   Net* net = nullptr;
   int id = 0;
 
   ~Socket() {
+    if (handshake_timer) g_source_remove(handshake_timer);
     g_cancellable_cancel(cancellable.get());
     if (connection) {
       g_signal_handlers_disconnect_by_data(connection.get(), this);
@@ -27,7 +30,42 @@ struct Net::Socket {
   }
 };
 
+// One request under way. Its asynchronous steps own it; the net's table only points at it, so
+// that it can be cancelled.
+struct Net::Request {
+  enum class Ending { none, cancelled, too_slow, too_large };
+
+  Net* net = nullptr;  // null once the net is gone
+  std::uint64_t id = 0;
+  std::uint64_t owner = 0;
+  std::uint64_t ticket = 0;
+  NetLimits limits;
+  GObjectPtr<SoupMessage> message;
+  GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
+  GObjectPtr<GInputStream> stream;
+  HttpDone done;
+  guint total_timer = 0;
+  Ending ending = Ending::none;
+  std::string body;
+
+  void start(SoupSession* session);
+  // Stops the step under way; it then fails with the text for `why`.
+  void end(Ending why);
+
+ private:
+  void read_more();
+  void fail(const GError* error);
+  void succeed();
+  // Answers the caller once and deletes the request.
+  void finish(HttpAnswer answer, std::string error);
+};
+
 namespace {
+
+constexpr gsize kReadPiece = 64 * 1024;
+constexpr std::size_t kMaxHeaders = 64;
+constexpr std::size_t kMaxHeaderName = 256;
+constexpr std::size_t kMaxHeaderValue = 8192;
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -43,25 +81,186 @@ std::string as_text(GBytes* bytes) {
   return valid.get();
 }
 
-struct PendingRequest {
-  GObjectPtr<SoupMessage> message;
-  HttpDone done;
-};
+std::string as_text(const std::string& bytes) {
+  if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
+  GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+  return valid.get();
+}
+
+// A header name is an HTTP token: letters, digits and a few marks, nothing that could end it.
+bool is_token(std::string_view name) {
+  constexpr std::string_view marks = "!#$%&'*+-.^_`|~";
+  return !name.empty() && std::all_of(name.begin(), name.end(), [&](unsigned char c) {
+    return std::isalnum(c) || marks.find(static_cast<char>(c)) != std::string_view::npos;
+  });
+}
+
+bool is_header_value(std::string_view value) {
+  return std::none_of(value.begin(), value.end(),
+                      [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
+}
+
+std::string seconds_text(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
+
+std::string mib_text(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
 
-// The project fetch issues a whole folder level at once; libsoup's default of two connections
-// per host would queue nearly all of it.
-Net::Net()
-    : session_(adopt(soup_session_new_with_options("timeout", 0u, "idle-timeout", 0u, "max-conns",
-                                                   64, "max-conns-per-host", 16, nullptr))) {}
+void Net::Request::start(SoupSession* session) {
+  total_timer = g_timeout_add_seconds(
+      static_cast<guint>(limits.total.count()),
+      [](gpointer data) {
+        auto* r = static_cast<Request*>(data);
+        r->total_timer = 0;
+        r->end(Ending::too_slow);
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  soup_session_send_async(
+      session, message.get(), G_PRIORITY_DEFAULT, cancellable.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* r = static_cast<Request*>(data);
+        GErrorHolder error;
+        r->stream = adopt(soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
+        if (error) return r->fail(error.get());
+        r->read_more();
+      },
+      this);
+}
 
-Net::~Net() { sockets_.clear(); }
+void Net::Request::end(Ending why) {
+  if (ending == Ending::none) ending = why;
+  g_cancellable_cancel(cancellable.get());
+}
 
-void Net::request(const HttpRequestSpec& spec, HttpDone done) {
+void Net::Request::read_more() {
+  g_input_stream_read_bytes_async(
+      stream.get(), kReadPiece, G_PRIORITY_DEFAULT, cancellable.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* r = static_cast<Request*>(data);
+        GErrorHolder error;
+        GBytesPtr piece(
+            g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out()));
+        if (error) return r->fail(error.get());
+        gsize size = 0;
+        const auto* bytes = static_cast<const char*>(g_bytes_get_data(piece.get(), &size));
+        if (size == 0) return r->succeed();
+        if (r->body.size() + size > r->limits.max_answer_bytes) {
+          r->ending = Ending::too_large;
+          return r->fail(nullptr);
+        }
+        r->body.append(bytes, size);
+        r->read_more();
+      },
+      this);
+}
+
+void Net::Request::fail(const GError* error) {
+  std::string text;
+  switch (ending) {
+    case Ending::cancelled:
+      text = "cancelled";
+      break;
+    case Ending::too_slow:
+      text = "timed out: no complete answer within " + seconds_text(limits.total);
+      break;
+    case Ending::too_large:
+      text = "the answer is larger than " + mib_text(limits.max_answer_bytes);
+      break;
+    case Ending::none:
+      text = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
+                 ? "timed out: the server sent nothing for " + seconds_text(limits.idle)
+                 : std::string(error ? error->message : "failed");
+      break;
+  }
+  finish({}, std::move(text));
+}
+
+void Net::Request::succeed() {
+  HttpAnswer answer;
+  answer.status = static_cast<int>(soup_message_get_status(message.get()));
+  soup_message_headers_foreach(
+      soup_message_get_response_headers(message.get()),
+      [](const char* name, const char* value, gpointer out) {
+        static_cast<HttpAnswer*>(out)->headers.emplace_back(lower(name), value);
+      },
+      &answer);
+  answer.body = as_text(body);
+  finish(std::move(answer), {});
+}
+
+void Net::Request::finish(HttpAnswer answer, std::string error) {
+  std::unique_ptr<Request> owned(this);
+  if (total_timer) g_source_remove(total_timer);
+  if (net) net->requests_.erase(id);
+  // A body left unread would keep its connection; dropping the stream with the step cancelled
+  // closes it.
+  if (!error.empty()) g_cancellable_cancel(cancellable.get());
+  done(std::move(answer), std::move(error));
+}
+
+Net::Net(NetLimits limits, std::vector<std::string> methods)
+    : limits_(limits),
+      methods_(methods.begin(), methods.end()),
+      // The project fetch issues a whole folder level at once; libsoup's default of two
+      // connections per host would queue nearly all of it.
+      session_(adopt(soup_session_new_with_options(
+          "timeout", static_cast<guint>(limits.idle.count()), "idle-timeout", 0u, "max-conns", 64,
+          "max-conns-per-host", 16, nullptr))),
+      socket_session_(adopt(soup_session_new_with_options(
+          "timeout", 0u, "idle-timeout", 0u, "max-conns", 64, "max-conns-per-host", 16, nullptr))) {
+}
+
+Net::~Net() {
+  sockets_.clear();
+  auto requests = std::move(requests_);
+  requests_.clear();
+  for (auto& [id, request] : requests) request->net = nullptr;
+  for (auto& [id, request] : requests) request->end(Request::Ending::cancelled);
+}
+
+// Cancelling may finish a request at once, which removes it from the table: collect first.
+void Net::cancel_where(const std::function<bool(const Request&)>& match) {
+  std::vector<Request*> matching;
+  for (auto& [id, request] : requests_) {
+    if (match(*request)) matching.push_back(request);
+  }
+  for (Request* request : matching) request->end(Request::Ending::cancelled);
+}
+
+void Net::check_request(const HttpRequestSpec& spec) const {
+  if (!methods_.contains(spec.method)) {
+    throw HostError("The HTTP method " + excerpt(spec.method) + " is not allowed");
+  }
+  check_address(spec.url, {"http", "https"}, "Cannot request");
+  if (spec.headers.size() > kMaxHeaders) {
+    throw HostError("A request may carry at most " + std::to_string(kMaxHeaders) + " headers");
+  }
+  for (const auto& [name, value] : spec.headers) {
+    if (name.size() > kMaxHeaderName || !is_token(name)) {
+      throw HostError("Invalid header name " + excerpt(name));
+    }
+    if (value.size() > kMaxHeaderValue || !is_header_value(value)) {
+      throw HostError("Invalid value of header " + name);
+    }
+  }
+}
+
+void Net::request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_t ticket,
+                  HttpDone done) {
+  check_request(spec);
   SoupMessage* raw = soup_message_new(spec.method.c_str(), spec.url.c_str());
-  if (!raw) throw HostError("Invalid request address: " + spec.url);
-  auto pending = std::make_unique<PendingRequest>(PendingRequest{adopt(raw), std::move(done)});
+  if (!raw) throw HostError("Invalid request address: " + excerpt(spec.url));
+
+  auto* request = new Request();
+  request->net = this;
+  request->id = next_request_++;
+  request->owner = owner;
+  request->ticket = ticket;
+  request->limits = limits_;
+  request->message = adopt(raw);
+  request->done = std::move(done);
+  requests_[request->id] = request;
 
   SoupMessageHeaders* headers = soup_message_get_request_headers(raw);
   std::string content_type;
@@ -75,34 +274,18 @@ void Net::request(const HttpRequestSpec& spec, HttpDone done) {
         raw, content_type.empty() ? nullptr : content_type.c_str(), body.get());
   }
 
-  soup_session_send_and_read_async(
-      session_.get(), raw, G_PRIORITY_DEFAULT, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<PendingRequest> pending(static_cast<PendingRequest*>(data));
-        GErrorHolder error;
-        GBytesPtr body(
-            soup_session_send_and_read_finish(SOUP_SESSION(source), result, error.out()));
-        HttpAnswer answer;
-        if (error) {
-          pending->done(std::move(answer), error.message());
-          return;
-        }
-        answer.status = static_cast<int>(soup_message_get_status(pending->message.get()));
-        soup_message_headers_foreach(
-            soup_message_get_response_headers(pending->message.get()),
-            [](const char* name, const char* value, gpointer out) {
-              static_cast<HttpAnswer*>(out)->headers.emplace_back(lower(name), value);
-            },
-            &answer);
-        answer.body = as_text(body.get());
-        pending->done(std::move(answer), {});
-      },
-      pending.release());
+  request->start(session_.get());
+}
+
+void Net::cancel(std::uint64_t owner, std::uint64_t ticket) {
+  if (ticket == 0) return;
+  cancel_where([&](const Request& r) { return r.owner == owner && r.ticket == ticket; });
 }
 
 int Net::open_socket(const std::string& url, std::uint64_t owner, SocketNoticeSink sink) {
+  check_address(url, {"ws", "wss"}, "Cannot open a socket to");
   SoupMessage* raw = soup_message_new("GET", url.c_str());
-  if (!raw) throw HostError("Invalid WebSocket address: " + url);
+  if (!raw) throw HostError("Invalid WebSocket address: " + excerpt(url));
   auto message = adopt(raw);
 
   const int id = next_id_++;
@@ -114,14 +297,34 @@ int Net::open_socket(const std::string& url, std::uint64_t owner, SocketNoticeSi
   Socket* s = socket.get();
   sockets_[id] = std::move(socket);
 
+  s->handshake_timer = g_timeout_add_seconds(
+      static_cast<guint>(limits_.idle.count()),
+      [](gpointer data) {
+        auto* s = static_cast<Socket*>(data);
+        s->handshake_timer = 0;
+        const std::string reason = "timed out: no answer to the socket handshake within " +
+                                   seconds_text(s->net->limits_.idle);
+        auto sink = s->sink;
+        s->net->forget(s->id);  // cancels the handshake
+        sink({{"type", "error"}, {"message", reason}});
+        sink({{"type", "close"}, {"code", 1006}, {"reason", reason}});
+        return G_SOURCE_REMOVE;
+      },
+      s);
+
   soup_session_websocket_connect_async(
-      session_.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT, s->cancellable.get(),
+      socket_session_.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT,
+      s->cancellable.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
         GErrorHolder error;
         SoupWebsocketConnection* connection =
             soup_session_websocket_connect_finish(SOUP_SESSION(source), result, error.out());
         if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
         auto* s = static_cast<Socket*>(data);
+        if (s->handshake_timer) {
+          g_source_remove(s->handshake_timer);
+          s->handshake_timer = 0;
+        }
         if (!connection) {
           auto sink = s->sink;
           s->net->forget(s->id);
@@ -130,7 +333,8 @@ int Net::open_socket(const std::string& url, std::uint64_t owner, SocketNoticeSi
           return;
         }
         s->connection = adopt(connection);
-        soup_websocket_connection_set_max_incoming_payload_size(connection, 0);
+        soup_websocket_connection_set_max_incoming_payload_size(
+            connection, s->net->limits_.max_socket_message_bytes);
         g_signal_connect(
             connection, "message",
             G_CALLBACK(+[](SoupWebsocketConnection*, gint, GBytes* bytes, gpointer data) {
@@ -188,6 +392,7 @@ void Net::close(int id, std::uint64_t owner) {
 
 void Net::drop_owner(std::uint64_t owner) {
   std::erase_if(sockets_, [owner](const auto& entry) { return entry.second->owner == owner; });
+  cancel_where([owner](const Request& r) { return r.owner == owner; });
 }
 
 void Net::forget(int id) {

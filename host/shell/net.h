@@ -1,14 +1,19 @@
 #pragma once
 // HTTP requests and WebSocket clients for the pages, on the main loop (libsoup 3). Pages use it
-// instead of fetch/WebSocket so that a server need not allow the app's origin.
+// instead of fetch/WebSocket so that a server need not allow the app's origin. Every request and
+// every socket handshake has a time limit: a server that stops answering costs a page an error
+// after the limit, never a connection slot for ever.
 
 #include <libsoup/soup.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +21,17 @@
 #include "gobject_ptr.h"
 
 namespace shell {
+
+struct NetLimits {
+  // The longest a server may stay silent: while connecting, before its answer, within it.
+  std::chrono::seconds idle{30};
+  // The longest a whole request may take, however steadily the server trickles its answer.
+  std::chrono::seconds total{120};
+  // The largest answer body a request keeps in memory.
+  std::size_t max_answer_bytes = std::size_t{64} << 20;
+  // The largest WebSocket message accepted.
+  std::size_t max_socket_message_bytes = std::size_t{16} << 20;
+};
 
 struct HttpRequestSpec {
   std::string method = "GET";
@@ -37,29 +53,48 @@ using SocketNoticeSink = std::function<void(const nlohmann::json& notice)>;
 
 class Net {
  public:
-  Net();
+  // `methods`: the HTTP methods requests may use.
+  Net(NetLimits limits, std::vector<std::string> methods);
   ~Net();
   Net(const Net&) = delete;
   Net& operator=(const Net&) = delete;
 
-  // Throws HostError for a request that cannot be built (bad URL or method).
-  void request(const HttpRequestSpec& spec, HttpDone done);
+  // Throws HostError for a request that cannot or may not be sent (address, method or header
+  // refused). `owner` names who may cancel it; a non-zero `ticket` is the name it cancels it by.
+  void request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_t ticket,
+               HttpDone done);
+  // Ends the request at once with the error "cancelled" and frees its connection. A ticket that
+  // names no request (it has been answered) is ignored.
+  void cancel(std::uint64_t owner, std::uint64_t ticket);
 
   // Starts a connection and returns its id at once; `owner` names who may use and receives it.
   int open_socket(const std::string& url, std::uint64_t owner, SocketNoticeSink sink);
   void send(int id, std::uint64_t owner, const std::string& text);
   void close(int id, std::uint64_t owner);
-  // Drops every socket of `owner` (its page went away) without further notices.
+  // Drops every socket of `owner` (its page went away) without further notices, and cancels its
+  // requests.
   void drop_owner(std::uint64_t owner);
 
  private:
   struct Socket;
+  struct Request;
   Socket& owned(int id, std::uint64_t owner);
   void forget(int id);
+  void check_request(const HttpRequestSpec& spec) const;
+  void cancel_where(const std::function<bool(const Request&)>& match);
 
+  NetLimits limits_;
+  std::set<std::string> methods_;
+  // Requests wait at most the idle limit for any single step, handshakes included.
   GObjectPtr<SoupSession> session_;
+  // Open sockets are quiet for as long as their terminal is: no I/O limit on their connection;
+  // the handshake has a timer of its own.
+  GObjectPtr<SoupSession> socket_session_;
   std::map<int, std::unique_ptr<Socket>> sockets_;
   int next_id_ = 1;
+  // Requests under way, owned by their asynchronous steps.
+  std::map<std::uint64_t, Request*> requests_;
+  std::uint64_t next_request_ = 1;
 };
 
 }  // namespace shell

@@ -2,30 +2,56 @@
 
 #include <gio/gio.h>
 
-#include <regex>
+#include <string>
 
 #include "error.h"
 #include "gobject_ptr.h"
+#include "outside_input.h"
 
 namespace shell {
+namespace {
 
-bool opener_allows(const std::string& url) {
-  static const std::regex allowed(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-  return std::regex_search(url, allowed);
+// \w of the pattern: ASCII letters, digits and "_".
+bool is_word_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool is_external_link(const std::string& url) {
-  for (const char* prefix : {"http://", "https://", "mailto:", "tel:"}) {
-    if (url.rfind(prefix, 0) == 0) return true;
+// "." of the pattern: anything but a line break.
+bool is_line_character(char c) { return c != '\n' && c != '\r'; }
+
+}  // namespace
+
+// std::regex matches by recursion, one stack frame per character: an address of some ten
+// thousand characters overflowed the stack. The pattern needs no backtracking: after the scheme
+// comes one word character, and then at least one more character of the same line.
+bool opener_allows(std::string_view url) {
+  for (std::string_view scheme : {"mailto:", "tel:", "http://", "https://"}) {
+    if (!url.starts_with(scheme)) continue;
+    const std::size_t at = scheme.size();
+    return url.size() > at + 1 && is_word_character(url[at]) && is_line_character(url[at + 1]);
   }
   return false;
 }
 
-void open_in_default_browser(const std::string& url) {
-  if (!opener_allows(url)) throw HostError("Not allowed to open " + url);
+bool is_external_link(std::string_view url) {
+  for (std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
+    if (url.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+void open_in_default_browser(std::string_view url) {
+  if (url.size() > kMaxAddressLength) {
+    throw HostError("Not allowed to open " + excerpt(url) + ": longer than " +
+                    std::to_string(kMaxAddressLength) + " characters");
+  }
+  if (!opener_allows(url) || has_control_character(url)) {
+    throw HostError("Not allowed to open " + std::string(url));
+  }
+  const std::string address(url);
   GErrorHolder error;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, error.out())) {
-    throw HostError("Cannot open " + url + ": " + error.message());
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, error.out())) {
+    throw HostError("Cannot open " + address + ": " + error.message());
   }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Key-value store files: each file holds one JSON object. The host keeps one in-memory copy per
 // path, shared by every window, so a key set in one window is seen by the next read in another.
+// Store files are ".json" files inside one folder (the app's configuration folder) and nowhere
+// else: every operation refuses any other path with HostError.
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,11 +15,19 @@ class StoreFiles {
  public:
   using json = nlohmann::json;
 
-  // Replaces the copy of `path` with the file's object. A missing, empty, unparsable or
-  // non-object file throws HostError and leaves the copy unchanged; an unreadable file that
-  // exists is first kept beside it as "<name>.unreadable" so a later save cannot destroy it.
+  explicit StoreFiles(std::filesystem::path root);
+
+  // Removes the temporary files of saves that never completed (the process was killed
+  // mid-save). Call at start, before the first save; returns how many it removed.
+  int remove_stale_temporaries() const;
+
+  // Replaces the copy of `path` with the file's object. A missing, empty, over-large, unparsable,
+  // too deeply nested or non-object file throws HostError and leaves the copy unchanged; an
+  // unreadable file that exists is first kept beside it as "<name>.unreadable" so a later save
+  // cannot destroy it.
   void load(const std::string& path);
-  // Writes the copy of `path` to disk atomically; throws HostError on failure.
+  // Writes the copy of `path` to disk atomically, one top-level member per line; throws
+  // HostError on failure.
   void save(const std::string& path) const;
 
   json get(const std::string& path, const std::string& key) const;  // null when absent
@@ -25,7 +36,15 @@ class StoreFiles {
   void reset(const std::string& path);
 
  private:
+  // The checked absolute path of a store file; the key of its copy.
+  std::string checked(const std::string& path) const;
+
+  std::filesystem::path root_;
   std::map<std::string, json> copies_;
 };
+
+// The text of a store file: one top-level member per line, values written compactly, so that
+// the size stays proportional to the object whatever its nesting.
+std::string store_text(const nlohmann::json& object);
 
 }  // namespace shell

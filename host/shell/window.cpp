@@ -5,12 +5,21 @@
 #include "application.h"
 #include "assets.h"
 #include "error.h"
+#include "json_limits.h"
 #include "opener.h"
+#include "window_fit.h"
 
 namespace shell {
+namespace {
 
-Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
-    : app_(app), id_(id), label_(spec.label) {
+// Far above any call the pages make (the largest are request bodies of a few kilobytes).
+constexpr std::size_t kMaxCallBytes = std::size_t{64} << 20;
+
+}  // namespace
+
+Window::Window(Application& app, std::uint64_t id, const WindowSpec& requested)
+    : app_(app), id_(id), label_(requested.label) {
+  const WindowSpec spec = fit_to_area(requested, work_area(nullptr));
   content_manager_ = adopt(webkit_user_content_manager_new());
   const std::string script = app.bridge_script_for(label_);
   const std::string app_pages = std::string(kAppOrigin) + "*";
@@ -140,7 +149,10 @@ void Window::set_minimum(int width, int height) {
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
 }
 
-void Window::resize(int width, int height) {
+void Window::resize(int requested_width, int requested_height) {
+  const Area area = work_area(window_);
+  const int width = fit_extent(requested_width, area.width);
+  const int height = fit_extent(requested_height, area.height);
   set_minimum(std::min(width, min_width_), std::min(height, min_height_));
   gtk_window_resize(window_, width, height);
 }
@@ -210,8 +222,23 @@ gboolean Window::on_script_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   GCharPtr text(jsc_value_to_string(value));
-  auto call = nlohmann::json::parse(text.get(), nullptr, false);
-  if (call.is_discarded() || !call.is_object() || !call.contains("op") || !call["op"].is_string()) {
+  const std::string_view message(text.get());
+  if (message.size() > kMaxCallBytes) {
+    const std::string error = "Host call too large: " + std::to_string(message.size()) +
+                              " bytes (at most " + std::to_string(kMaxCallBytes) + ")";
+    webkit_script_message_reply_return_error_message(reply, error.c_str());
+    return TRUE;
+  }
+  // Bounded nesting: a value a page nests a million levels deep would exhaust the stack when it
+  // is written to a store file or passed on to the other windows.
+  BoundedJson parsed = parse_bounded_json(message);
+  if (!parsed.error.empty()) {
+    const std::string error = "Malformed host call: " + parsed.error;
+    webkit_script_message_reply_return_error_message(reply, error.c_str());
+    return TRUE;
+  }
+  nlohmann::json& call = parsed.value;
+  if (!call.is_object() || !call.contains("op") || !call["op"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "Malformed host call");
     return TRUE;
   }

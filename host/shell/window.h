@@ -28,6 +28,8 @@ struct WindowSpec {
 
 class Window {
  public:
+  // The size, minimum size and title of `spec` are first brought within the screen's work area
+  // and a sane length (window_fit.h).
   Window(Application& app, std::uint64_t id, const WindowSpec& spec);
   ~Window();
   Window(const Window&) = delete;
@@ -52,9 +54,9 @@ class Window {
   void request_close();  // as if the user clicked the close button
   // Closes at once, without asking the close handler. The Window object is gone on return.
   void destroy();
-  // Takes this inner size. A size below the minimum is taken as asked (the minimum then
-  // follows it down, as a programmatic resize does on macOS); a later resize at or above the
-  // minimum puts the minimum back.
+  // Takes this inner size, clamped to the work area of the window's screen. A size below the
+  // minimum is taken as asked (the minimum then follows it down, as a programmatic resize does on
+  // macOS); a later resize at or above the minimum puts the minimum back.
   void resize(int width, int height);
 
  private:

@@ -6,29 +6,37 @@
 #include "identity.h"
 #include "save_file.h"
 #include "shell/args.h"
-#include "shell/main_thread.h"
+#include "shell/paths.h"
 
 namespace halyard::cmd {
 namespace {
 
 using json = nlohmann::json;
-using Command = std::function<json(shell::Application&, const json&)>;
+// A command answers through `done`, once, from any thread. Commands run on the event loop and
+// must not block it: network and disk work goes to the downloader or the worker pool.
+using Command = std::function<void(shell::Application&, const json&, shell::CommandDone)>;
 
-json save_file_command(shell::Application&, const json& args) {
+void save_file_command(shell::Application& app, const json& args, shell::CommandDone done) {
   const std::string url = shell::string_arg(args, "url", "save_file");
   const std::string filename = shell::string_arg(args, "filename", "save_file");
-  return save_file(url, filename);
+  save_file(app.downloads(), shell::download_dir(), url, filename,
+            [done = std::move(done)](const SaveOutcome& outcome) {
+              if (outcome.error.empty()) {
+                done({outcome.path, std::nullopt});
+              } else {
+                done({nullptr, outcome.error});
+              }
+            });
 }
 
-json change_main_window_size(shell::Application& app, const json& args) {
-  const int width = static_cast<int>(shell::number_arg(args, "width", "change_main_window_size"));
-  const int height = static_cast<int>(shell::number_arg(args, "height", "change_main_window_size"));
-  shell::post_to_main([&app, width, height] {
-    shell::Window* main = app.find_window(kMainLabel);
-    if (!main) g_error("change_main_window_size: the main window is missing");
-    main->resize(width, height);
-  });
-  return nullptr;
+// Runs on the event loop itself, so that no download or other work can ever keep it waiting.
+void change_main_window_size(shell::Application& app, const json& args, shell::CommandDone done) {
+  const int width = shell::int_arg(args, "width", "change_main_window_size");
+  const int height = shell::int_arg(args, "height", "change_main_window_size");
+  shell::Window* main = app.find_window(kMainLabel);
+  if (!main) g_error("change_main_window_size: the main window is missing");
+  main->resize(width, height);
+  done({nullptr, std::nullopt});
 }
 
 const std::map<std::string, Command>& commands() {
@@ -48,14 +56,11 @@ shell::CommandHandler make_dispatcher(shell::Application& app) {
       done({nullptr, "command " + name + " not found"});
       return;
     }
-    // Every call is its own task on the pool, so a slow download never blocks the windows.
-    app.workers().submit([&app, command = it->second, args, done = std::move(done)] {
-      try {
-        done({command(app, args), std::nullopt});
-      } catch (const std::exception& e) {
-        done({nullptr, e.what()});
-      }
-    });
+    try {
+      it->second(app, args, done);
+    } catch (const std::exception& e) {
+      done({nullptr, e.what()});
+    }
   };
 }
 

@@ -1,5 +1,6 @@
 #include "deployment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,17 @@ std::string setting(const char* variable, const char* fallback) {
 }
 
 }  // namespace
+
+shell::NetLimits network_limits() {
+  shell::NetLimits limits;
+  if (const char* value = std::getenv("HALYARD_NET_TIMEOUT"); value && *value) {
+    char* end = nullptr;
+    const long seconds = std::strtol(value, &end, 10);
+    if (*end == '\0') limits.idle = std::chrono::seconds(std::clamp(seconds, 1L, 3600L));
+  }
+  limits.total = std::max(limits.total, 4 * limits.idle);
+  return limits;
+}
 
 nlohmann::json deployment_settings() {
   return {

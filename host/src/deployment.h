@@ -5,10 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/net.h"
+
 namespace halyard {
 
 // {"accountUrl", "portalUrl", "docsUrl"}: the account service's gateway, the account portal, the
 // documentation site.
 nlohmann::json deployment_settings();
+
+// How long a server may stay silent before a request, socket handshake or download fails with
+// "timed out": 30 s, or HALYARD_NET_TIMEOUT seconds (1 to 3600) for a slow link. A whole request
+// may take four times that, at least 120 s.
+shell::NetLimits network_limits();
 
 }  // namespace halyard

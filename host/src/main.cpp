@@ -9,8 +9,10 @@
 #include "cmd.h"
 #include "deployment.h"
 #include "identity.h"
+#include "save_file.h"
 #include "shell/application.h"
 #include "shell/error.h"
+#include "shell/paths.h"
 #include "shell/single_instance.h"
 #include "shell/tray.h"
 #include "tray_icon.h"
@@ -63,6 +65,9 @@ int main(int argc, char** argv) {
     config.automation = automation;
     config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
     config.page_settings = deployment_settings();
+    config.net_limits = network_limits();
+    // What the Jupyter and account clients send; nothing else may reach the wire.
+    config.http_methods = {"GET", "POST", "PUT", "DELETE"};
     config.background = "#252A39";  // black 500, the surface of every screen
 
     std::unique_ptr<shell::Application> app;
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
       if (!instance) return 0;
     }
     app = std::make_unique<shell::Application>(config);
+    remove_stale_part_files(shell::download_dir());
 
     // The tray's menu is built for the signed-out state before anything can report a sign-in.
     shell::Tray tray(std::string(kBundleIdentifier), tray_icon_png(),

@@ -2,26 +2,78 @@
 
 #include <fcntl.h>
 #include <glib.h>
-#include <libsoup/soup.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 
+#include "shell/confined_path.h"
 #include "shell/error.h"
 #include "shell/file_io.h"
-#include "shell/gobject_ptr.h"
+#include "shell/outside_input.h"
 
 namespace halyard {
 namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPartMarker = ".part-";
+
+// Beyond this many taken names the folder is not one a person keeps downloads in.
+constexpr int kMaxCandidates = 10000;
 
 std::string valid_text(const std::string& part) {
   return g_utf8_validate(part.data(), static_cast<gssize>(part.size()), nullptr) ? part : "";
 }
 
+// Renames without ever replacing: EEXIST when `to` is taken. Falls back to a hard link where the
+// file system has no such rename.
+int rename_new(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// The file a download is written to until it is complete: hidden, beside its target, and
+// named so that nothing else is mistaken for it.
+struct PartFile {
+  fs::path path;
+  int fd = -1;
+};
+
+PartFile create_part_file(const fs::path& target) {
+  std::string name = (target.parent_path() /
+                      ("." + target.filename().string() + std::string(kPartMarker) + "XXXXXX"))
+                         .string();
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) shell::write_failed(target, errno);
+  ::fchmod(fd, 0644);
+  return {name, fd};
+}
+
 }  // namespace
 
-std::filesystem::path numbered_candidate(const std::filesystem::path& filename, int n) {
-  const std::filesystem::path name = filename.filename();
+int remove_stale_part_files(const fs::path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto marker = name.rfind(kPartMarker);
+    const bool ours = name.starts_with('.') && marker != std::string::npos &&
+                      name.size() == marker + kPartMarker.size() + 6;
+    if (ours && it->is_regular_file(ec) && ::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+fs::path numbered_candidate(const fs::path& filename, int n) {
+  const fs::path name = filename.filename();
   const std::string stem = valid_text(name.stem().string());
   std::string extension = valid_text(name.extension().string());  // with its dot, or empty
   std::string numbered = stem + "_" + std::to_string(n);
@@ -29,37 +81,48 @@ std::filesystem::path numbered_candidate(const std::filesystem::path& filename, 
   return filename.parent_path() / numbered;
 }
 
-std::filesystem::path write_new_file(const std::filesystem::path& filename, std::string_view body) {
-  std::filesystem::path path = filename;
-  int opened = -1;
-  for (int n = 1;; ++n) {
-    opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (opened >= 0) break;
-    if (errno != EEXIST) shell::write_failed(path, errno);
+fs::path place_under_free_name(const fs::path& temporary, const fs::path& filename) {
+  fs::path path = filename;
+  for (int n = 1; n <= kMaxCandidates; ++n) {
+    const int error = rename_new(temporary, path);
+    if (error == 0) return path;
+    if (error != EEXIST) shell::write_failed(path, error);
     path = numbered_candidate(filename, n);
   }
-
-  shell::Fd fd(opened);
-  auto discard = [&](int error) {
-    ::unlink(path.c_str());
-    shell::write_failed(path, error);
-  };
-  if (const int error = shell::write_all(fd.get(), body)) discard(error);
-  if (::close(fd.release()) != 0) discard(errno);
-  return path;
+  throw shell::HostError("Cannot write " + filename.string() + ": " +
+                         std::to_string(kMaxCandidates) + " numbered names are taken");
 }
 
-std::string save_file(const std::string& url, const std::string& filename) {
-  auto session = shell::adopt(soup_session_new_with_options("timeout", 0u, nullptr));
-  SoupMessage* raw = soup_message_new("GET", url.c_str());
-  if (!raw) throw shell::HostError("Invalid address: " + url);
-  auto message = shell::adopt(raw);
-  shell::GErrorHolder error;
-  shell::GBytesPtr body(soup_session_send_and_read(session.get(), raw, nullptr, error.out()));
-  if (error) throw shell::HostError(error.message());
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(body.get(), &size));
-  return write_new_file(filename, std::string_view(data, size)).string();
+void save_file(shell::Downloader& downloader, const fs::path& folder, const std::string& url,
+               const std::string& filename, std::function<void(const SaveOutcome&)> done) {
+  shell::check_address(url, {"http", "https"}, "Cannot download");
+  const fs::path target = shell::confined_path(folder, filename, "The file name");
+  PartFile part = create_part_file(target);
+
+  auto fd = std::make_shared<shell::Fd>(part.fd);
+  shell::DownloadJob job;
+  job.url = url;
+  job.write = [fd](std::string_view piece) { return shell::write_all(fd->get(), piece); };
+  job.done = [fd, part = part.path, target, url,
+              done = std::move(done)](const shell::DownloadOutcome& outcome) {
+    auto fail = [&](const std::string& error) {
+      ::unlink(part.c_str());
+      done({{}, error});
+    };
+    if (outcome.write_error) return fail("Cannot write " + target.string() + ": " + outcome.error);
+    if (!outcome.error.empty()) return fail("Cannot download " + url + ": " + outcome.error);
+    // The whole file is on disk before it takes its name, so a crash never leaves a short file
+    // under the name the user sees.
+    if (::fsync(fd->get()) != 0 || ::close(fd->release()) != 0) {
+      return fail("Cannot write " + target.string() + ": " + std::strerror(errno));
+    }
+    try {
+      done({place_under_free_name(part, target).string(), {}});
+    } catch (const shell::HostError& e) {
+      fail(e.what());
+    }
+  };
+  downloader.start(std::move(job));
 }
 
 }  // namespace halyard

@@ -1,9 +1,12 @@
 #pragma once
-// The `save_file` host command: download an address into a new file that never replaces another.
+// The `save_file` host command: download an address into a new file of the downloads folder that
+// never replaces another, or fail and leave nothing behind.
 
 #include <filesystem>
+#include <functional>
 #include <string>
-#include <string_view>
+
+#include "shell/downloader.h"
 
 namespace halyard {
 
@@ -11,14 +14,30 @@ namespace halyard {
 // "archive.tar.gz" gives "archive.tar_1.gz". Always derived from the original name.
 std::filesystem::path numbered_candidate(const std::filesystem::path& filename, int n);
 
-// Writes `body` to a newly created file at `filename` or, when that name is taken by a file or
-// folder, at the first free numbered candidate. Choosing the name and creating the file are one
-// step (exclusive create), so concurrent calls never share a file. A failed write removes the
-// file. Returns the path written; throws shell::HostError with the system's reason.
-std::filesystem::path write_new_file(const std::filesystem::path& filename, std::string_view body);
+// Moves the finished file `temporary` to `filename` or, when that name is taken by a file or
+// folder, to the first free numbered candidate. Taking the name and moving are one step (a
+// rename that never replaces), so concurrent calls never share a name. Returns the path taken;
+// throws shell::HostError with the system's reason (`temporary` is then still in place).
+std::filesystem::path place_under_free_name(const std::filesystem::path& temporary,
+                                            const std::filesystem::path& filename);
 
-// Fetches `url` with a fresh HTTP client (blocking: call it on a worker thread) and writes the
-// body, whatever the status, with `write_new_file`. Throws shell::HostError.
-std::string save_file(const std::string& url, const std::string& filename);
+// Removes the temporary files of downloads that never completed (the process was killed
+// mid-download) from `folder`. Call at start, before any download; returns how many.
+int remove_stale_part_files(const std::filesystem::path& folder);
+
+// Either the path of the saved file or the error text.
+struct SaveOutcome {
+  std::string path;
+  std::string error;
+};
+
+// Downloads `url` into `folder`: `filename` is a bare file name or a path inside `folder`
+// (shell/confined_path.h). The body is streamed into a temporary file beside the target and put
+// under its free name only when it is complete and came with a 2xx answer; any failure (answer
+// outside 2xx, cut-off body, time limit, write error) removes it. Checks its arguments at once
+// (shell::HostError); `done` is then called once, on the downloader's thread.
+void save_file(shell::Downloader& downloader, const std::filesystem::path& folder,
+               const std::string& url, const std::string& filename,
+               std::function<void(const SaveOutcome&)> done);
 
 }  // namespace halyard

@@ -6,7 +6,9 @@
 
 TEST(Dispatch, UnknownCommandsFailWithTheirName) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display";
-  shell::Application app({"com.example.test", {}, false, false});
+  shell::AppConfig config;
+  config.bundle_identifier = "com.example.test";
+  shell::Application app(config);
   auto dispatch = halyard::cmd::make_dispatcher(app);
   std::optional<std::string> error;
   dispatch("format_disk", nlohmann::json::object(),

@@ -1,20 +1,25 @@
 #include "save_file.h"
 
 #include <gtest/gtest.h>
-#include <libsoup/soup.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <thread>
 
+#include "scripted_server.h"
 #include "shell/error.h"
-#include "shell/gobject_ptr.h"
 
 namespace fs = std::filesystem;
+using testing_support::answer;
+using testing_support::chunk;
+using testing_support::chunked_head;
+using testing_support::kLastChunk;
+using testing_support::ScriptedServer;
 
 namespace {
 
@@ -29,6 +34,12 @@ class TempDir {
   }
   ~TempDir() { fs::remove_all(path_); }
   const fs::path& path() const { return path_; }
+  // Every entry of the folder, hidden ones (unfinished downloads) included.
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename());
+    return names;
+  }
 
  private:
   fs::path path_;
@@ -39,70 +50,79 @@ std::string read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// A real HTTP server on loopback, run on its own thread and main context.
-class LocalServer {
- public:
-  LocalServer() {
-    ready_ = std::thread([this] {
-      g_main_context_push_thread_default(context_);
-      server_ = soup_server_new(nullptr, nullptr);
-      soup_server_add_handler(
-          server_, nullptr,
-          [](SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer) {
-            const std::string p = path;
-            if (p == "/files/model.onnx") {
-              soup_server_message_set_status(msg, 200, nullptr);
-              soup_server_message_set_response(msg, "application/octet-stream", SOUP_MEMORY_COPY,
-                                               "ONNX", 4);
-            } else {
-              const char page[] = "<html>404: Not Found</html>";
-              soup_server_message_set_status(msg, 404, nullptr);
-              soup_server_message_set_response(msg, "text/html", SOUP_MEMORY_COPY, page,
-                                               sizeof page - 1);
-            }
-          },
-          nullptr, nullptr);
-      soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-      GSList* uris = soup_server_get_uris(server_);
-      {
-        std::lock_guard lock(mutex_);
-        port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-      }
-      g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-      started_.notify_all();
-      loop_ = g_main_loop_new(context_, FALSE);
-      g_main_loop_run(loop_);
-      g_main_loop_unref(loop_);
-      shell::adopt(server_);
-      g_main_context_pop_thread_default(context_);
-    });
-    std::unique_lock lock(mutex_);
-    started_.wait(lock, [this] { return port_ != 0; });
-  }
-  ~LocalServer() {
-    g_main_context_invoke(
-        context_,
-        [](gpointer loop) {
-          g_main_loop_quit(static_cast<GMainLoop*>(loop));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-    ready_.join();
-    g_main_context_unref(context_);
-  }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+void write(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
 
- private:
-  GMainContext* context_ = g_main_context_new();
-  GMainLoop* loop_ = nullptr;
-  SoupServer* server_ = nullptr;
-  std::mutex mutex_;
-  std::condition_variable started_;
-  int port_ = 0;
-  std::thread ready_;
-};
+// Short enough for a test to wait for, long enough for any loopback answer.
+shell::NetLimits test_limits() {
+  shell::NetLimits limits;
+  limits.idle = std::chrono::seconds(1);
+  return limits;
+}
+
+// Runs one download to its end. The wait is a guard against a hang, not a measure of speed.
+halyard::SaveOutcome save(shell::Downloader& downloader, const fs::path& folder,
+                          const std::string& url, const std::string& filename) {
+  auto promise = std::make_shared<std::promise<halyard::SaveOutcome>>();
+  auto future = promise->get_future();
+  halyard::save_file(
+      downloader, folder, url, filename,
+      [promise](const halyard::SaveOutcome& outcome) { promise->set_value(outcome); });
+  if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the download of " << url << " never ended";
+    return {{}, "never ended"};
+  }
+  return future.get();
+}
+
+const std::string kModel = "ONNX model bytes";
+const std::string kLarge = [] {
+  std::string body(8 << 20, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 % 251);
+  return body;
+}();
+
+// Paths of the server below, each a way a download can go right or wrong.
+std::map<std::string, ScriptedServer::Script> download_routes() {
+  using C = ScriptedServer::Connection;
+  return {
+      {"/files/model.onnx", [](C& c) { c.send(answer("200 OK", kModel)); }},
+      {"/files/empty", [](C& c) { c.send(answer("200 OK", "")); }},
+      {"/files/large", [](C& c) { c.send(answer("200 OK", kLarge)); }},
+      {"/files/chunked",
+       [](C& c) {
+         c.send(chunked_head() + chunk("ONNX ") + chunk("model ") + chunk("bytes") +
+                std::string(kLastChunk));
+       }},
+      {"/files/moved",
+       [](C& c) {
+         c.send(
+             "HTTP/1.1 302 Found\r\nLocation: /files/model.onnx\r\nContent-Length: 0\r\n"
+             "Connection: close\r\n\r\n");
+       }},
+      {"/files/missing",
+       [](C& c) { c.send(answer("404 Not Found", "<html>404: Not Found</html>", "text/html")); }},
+      {"/files/broken", [](C& c) { c.send(answer("500 Internal Server Error", "Traceback ...")); }},
+      {"/files/forbidden-empty", [](C& c) { c.send(answer("403 Forbidden", "")); }},
+      // A proxy that gives up between two chunks: the body looks well-formed up to the cut.
+      {"/files/cut-between-chunks",
+       [](C& c) { c.send(chunked_head() + chunk(std::string(4096, 'x')) + chunk("yyyy")); }},
+      {"/files/cut-inside-chunk",
+       [](C& c) { c.send(chunked_head() + "1000\r\n" + std::string(100, 'x')); }},
+      {"/files/cut-fixed-length",
+       [](C& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" +
+                std::string(1000, 'x'));
+       }},
+      {"/files/never-answers", [](C& c) { c.wait_until_closed(); }},
+      {"/files/stops-mid-body",
+       [](C& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(1000, 'x'));
+         c.wait_until_closed();
+       }},
+  };
+}
 
 }  // namespace
 
@@ -125,80 +145,201 @@ TEST(SaveFile, NumberedNamesComeFromTheOriginalName) {
 
 TEST(SaveFile, TakenNamesAreSkippedAndGapsReused) {
   TempDir dir;
+  auto place = [&](const std::string& content, const fs::path& target) {
+    const fs::path part = dir.path() / ".part";
+    write(part, content);
+    return halyard::place_under_free_name(part, target);
+  };
   const fs::path target = dir.path() / "model.onnx";
-  EXPECT_EQ(halyard::write_new_file(target, "a"), target);
-  EXPECT_EQ(halyard::write_new_file(target, "b"), dir.path() / "model_1.onnx");
-  EXPECT_EQ(halyard::write_new_file(target, "c"), dir.path() / "model_2.onnx");
+  EXPECT_EQ(place("a", target), target);
+  EXPECT_EQ(place("b", target), dir.path() / "model_1.onnx");
+  EXPECT_EQ(place("c", target), dir.path() / "model_2.onnx");
   fs::remove(dir.path() / "model_1.onnx");
-  EXPECT_EQ(halyard::write_new_file(target, "d"), dir.path() / "model_1.onnx");
+  EXPECT_EQ(place("d", target), dir.path() / "model_1.onnx");
   // A folder takes a name as much as a file does.
   fs::create_directory(dir.path() / "README");
-  EXPECT_EQ(halyard::write_new_file(dir.path() / "README", "e"), dir.path() / "README_1");
+  EXPECT_EQ(place("e", dir.path() / "README"), dir.path() / "README_1");
   EXPECT_EQ(read(target), "a");
   EXPECT_EQ(read(dir.path() / "model_2.onnx"), "c");
+  EXPECT_FALSE(fs::exists(dir.path() / ".part"));
 }
 
-TEST(SaveFile, ConcurrentSavesOfOneNameEachGetTheirOwnFile) {
+TEST(SaveFile, ConcurrentPlacementsOfOneNameEachGetTheirOwnFile) {
   TempDir dir;
   constexpr int kWriters = 24;
   std::vector<std::thread> threads;
-  std::vector<fs::path> written(kWriters);
+  std::vector<fs::path> placed(kWriters);
   for (int i = 0; i < kWriters; ++i) {
     threads.emplace_back([&, i] {
-      written[i] = halyard::write_new_file(dir.path() / "model.onnx", "body " + std::to_string(i));
+      const fs::path part = dir.path() / (".part" + std::to_string(i));
+      write(part, "body " + std::to_string(i));
+      placed[i] = halyard::place_under_free_name(part, dir.path() / "model.onnx");
     });
   }
   for (auto& t : threads) t.join();
-  std::set<fs::path> distinct(written.begin(), written.end());
+  std::set<fs::path> distinct(placed.begin(), placed.end());
   EXPECT_EQ(distinct.size(), static_cast<size_t>(kWriters));
-  for (int i = 0; i < kWriters; ++i) EXPECT_EQ(read(written[i]), "body " + std::to_string(i));
+  for (int i = 0; i < kWriters; ++i) EXPECT_EQ(read(placed[i]), "body " + std::to_string(i));
 }
 
-TEST(SaveFile, FailuresLeaveNoFileBehind) {
+TEST(SaveFile, PlacingIntoAMissingFolderFailsWithTheReason) {
   TempDir dir;
-  EXPECT_THROW(halyard::write_new_file(dir.path() / "missing" / "model.onnx", "x"),
-               shell::HostError);
+  write(dir.path() / ".part", "x");
+  try {
+    halyard::place_under_free_name(dir.path() / ".part", dir.path() / "missing" / "model.onnx");
+    FAIL() << "expected a failure";
+  } catch (const shell::HostError& e) {
+    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+        << e.what();
+  }
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
 
-  // A write that fails half-way (here: over the file size limit, as on a full disk) removes
-  // the file it had created.
+TEST(SaveFile, OnlyACompleteSuccessfulBodyIsSaved) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
+  const struct {
+    const char* path;
+    const std::string* body;  // saved content; null: the download fails
+    const char* error;        // part of the failure text
+  } cases[] = {
+      {"/files/model.onnx", &kModel, nullptr},
+      {"/files/chunked", &kModel, nullptr},
+      {"/files/moved", &kModel, nullptr},
+      {"/files/large", &kLarge, nullptr},
+      {"/files/missing", nullptr, "the server answered 404 Not Found"},
+      {"/files/broken", nullptr, "the server answered 500 Internal Server Error"},
+      {"/files/forbidden-empty", nullptr, "the server answered 403 Forbidden"},
+      {"/files/cut-between-chunks", nullptr, "closed before the whole file arrived"},
+      {"/files/cut-inside-chunk", nullptr, "closed before the whole file arrived"},
+      {"/files/cut-fixed-length", nullptr, "closed before the whole file arrived"},
+      {"/files/never-answers", nullptr, "timed out"},
+      {"/files/stops-mid-body", nullptr, "timed out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempDir dir;
+    const auto outcome = save(downloader, dir.path(), server.url(c.path), "model.onnx");
+    if (c.body) {
+      EXPECT_EQ(outcome.error, "");
+      EXPECT_EQ(outcome.path, (dir.path() / "model.onnx").string());
+      EXPECT_TRUE(read(outcome.path) == *c.body) << "the saved file differs from the body";
+      EXPECT_EQ(dir.entries(), std::set<std::string>{"model.onnx"});
+    } else {
+      EXPECT_NE(outcome.error.find(c.error), std::string::npos) << outcome.error;
+      EXPECT_NE(outcome.error.find(server.url(c.path)), std::string::npos) << outcome.error;
+      EXPECT_EQ(outcome.path, "");
+      EXPECT_EQ(dir.entries(), std::set<std::string>{}) << "a failed download left a file";
+    }
+  }
+}
+
+TEST(SaveFile, AnEmptyBodyGivesAnEmptyFile) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
+  TempDir dir;
+  const auto outcome = save(downloader, dir.path(), server.url("/files/empty"), "empty.txt");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(fs::file_size(outcome.path), 0u);
+}
+
+TEST(SaveFile, ConcurrentDownloadsOfOneNameEachGetTheirOwnFile) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
+  TempDir dir;
+  constexpr int kDownloads = 16;
+  std::vector<std::future<halyard::SaveOutcome>> outcomes;
+  for (int i = 0; i < kDownloads; ++i) {
+    outcomes.push_back(std::async(std::launch::async, [&] {
+      return save(downloader, dir.path(), server.url("/files/model.onnx"), "model.onnx");
+    }));
+  }
+  std::set<std::string> paths;
+  for (auto& f : outcomes) {
+    const auto outcome = f.get();
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(read(outcome.path), kModel);
+    paths.insert(outcome.path);
+  }
+  EXPECT_EQ(paths.size(), static_cast<size_t>(kDownloads));
+  EXPECT_EQ(dir.entries().size(), static_cast<size_t>(kDownloads));
+}
+
+TEST(SaveFile, AFullDiskFailsAndLeavesNoFile) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
+  TempDir dir;
+  // Over the file size limit (as on a full disk) a write fails; the app ignores SIGXFSZ so that
+  // it fails with EFBIG instead of ending the process.
   struct rlimit saved {};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   auto* previous = ::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = saved;
-  small.rlim_cur = 4096;
+  small.rlim_cur = 64 * 1024;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  try {
-    halyard::write_new_file(dir.path() / "big.onnx", std::string(1 << 16, 'x'));
-    ADD_FAILURE() << "expected a failure";
-  } catch (const shell::HostError& e) {
-    EXPECT_NE(std::string(e.what()).find("File too large"), std::string::npos) << e.what();
-  }
+  const auto outcome = save(downloader, dir.path(), server.url("/files/large"), "large.bin");
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(fs::exists(dir.path() / "big.onnx"));
+  EXPECT_EQ(outcome.error,
+            "Cannot write " + (dir.path() / "large.bin").string() + ": File too large");
+  EXPECT_EQ(dir.entries(), std::set<std::string>{});
 }
 
-TEST(SaveFile, DownloadsSaveTheBodyWhateverTheStatus) {
-  LocalServer server;
+TEST(SaveFile, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
+  shell::Downloader downloader(test_limits());
   TempDir dir;
-  const std::string ok =
-      halyard::save_file(server.url("/files/model.onnx"), (dir.path() / "model.onnx").string());
-  EXPECT_EQ(read(ok), "ONNX");
-  const std::string missing =
-      halyard::save_file(server.url("/files/nothing.onnx"), (dir.path() / "nothing.onnx").string());
-  EXPECT_EQ(missing, (dir.path() / "nothing.onnx").string());
-  EXPECT_EQ(read(missing), "<html>404: Not Found</html>");
+  fs::create_directory(dir.path() / "sub");
+  const std::string inside = (dir.path() / "sub" / "model.onnx").string();
+  const struct {
+    std::string url;
+    std::string filename;
+    const char* error;
+  } cases[] = {
+      {"file:///etc/passwd", "passwd", "only http, https addresses are allowed"},
+      {"http://127.0.0.1:9/x\r\nHost: evil", "x", "holds a control character"},
+      {"http://127.0.0.1:9/" + std::string(9000, 'a'), "x", "longer than 8192 characters"},
+      {"http://127.0.0.1:9/x", "sub/model.onnx", "must be a file name or an absolute path"},
+      {"http://127.0.0.1:9/x", "../model.onnx", "must be a file name or an absolute path"},
+      {"http://127.0.0.1:9/x", "/etc/model.onnx", "is not inside"},
+      {"http://127.0.0.1:9/x", (dir.path() / "sub" / ".." / ".." / "x").string(), "\"..\""},
+      {"http://127.0.0.1:9/x", dir.path().string() + "/", "names a folder"},
+      {"http://127.0.0.1:9/x", std::string("model\0.onnx", 11), "control character"},
+      {"http://127.0.0.1:9/x", inside + "\n", "control character"},
+      {"http://127.0.0.1:9/x", "", "is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filename);
+    try {
+      halyard::save_file(downloader, dir.path(), c.url, c.filename,
+                         [](const halyard::SaveOutcome&) { ADD_FAILURE() << "started"; });
+      ADD_FAILURE() << "expected a refusal";
+    } catch (const shell::HostError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(dir.entries(), std::set<std::string>{"sub"});
+  EXPECT_TRUE(fs::is_empty(dir.path() / "sub"));
 }
 
 TEST(SaveFile, AnUnreachableServerFailsWithTheClientsReason) {
+  shell::Downloader downloader(test_limits());
   TempDir dir;
-  try {
-    // Port 9 (discard) on loopback: nothing listens there in the test environment.
-    halyard::save_file("http://127.0.0.1:9/files/model.onnx", (dir.path() / "model.onnx").string());
-    FAIL() << "expected a failure";
-  } catch (const shell::HostError& e) {
-    EXPECT_FALSE(std::string(e.what()).empty());
-  }
+  // Port 9 (discard) on loopback: nothing listens there in the test environment.
+  const auto outcome =
+      save(downloader, dir.path(), "http://127.0.0.1:9/files/model.onnx", "model.onnx");
+  EXPECT_NE(outcome.error.find("Cannot download http://127.0.0.1:9/files/model.onnx: "),
+            std::string::npos)
+      << outcome.error;
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(SaveFile, StalePartFilesOfKilledDownloadsAreRemoved) {
+  TempDir dir;
+  for (const char* name : {".model.onnx.part-a1B2c3", ".x.part-ZZZZZZ", ".model.onnx.part-abc",
+                           "model.onnx.part-a1B2c3", "notes.txt", ".hidden"}) {
+    write(dir.path() / name, "x");
+  }
+  EXPECT_EQ(halyard::remove_stale_part_files(dir.path()), 2);
+  EXPECT_EQ(dir.entries(), (std::set<std::string>{".model.onnx.part-abc", "model.onnx.part-a1B2c3",
+                                                  "notes.txt", ".hidden"}));
 }

@@ -1,0 +1,200 @@
+#include "shell/net.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "scripted_server.h"
+#include "shell/error.h"
+
+using testing_support::answer;
+using testing_support::ScriptedServer;
+
+namespace {
+
+using C = ScriptedServer::Connection;
+
+struct Result {
+  shell::HttpAnswer answer;
+  std::string error;
+};
+
+// Runs the main loop until `done` holds. `done` may watch another thread (the server's), so it is
+// checked on a short tick too. The limit only turns a hang into a failure.
+template <typename Done>
+bool run_until(Done done) {
+  bool expired = false;
+  const guint guard = g_timeout_add_seconds(
+      60, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
+      &expired);
+  const guint tick = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  if (!expired) g_source_remove(guard);
+  return done();
+}
+
+shell::NetLimits test_limits() {
+  shell::NetLimits limits;
+  limits.idle = std::chrono::seconds(1);
+  limits.total = std::chrono::seconds(4);
+  limits.max_answer_bytes = 1 << 20;
+  return limits;
+}
+
+const std::vector<std::string> kMethods = {"GET", "POST", "PUT", "DELETE"};
+
+shell::HttpRequestSpec get(const std::string& url) {
+  shell::HttpRequestSpec spec;
+  spec.url = url;
+  return spec;
+}
+
+// Sends `count` requests for `url` at once and waits for all their outcomes.
+std::vector<Result> send_all(shell::Net& net, const std::string& url, int count,
+                             std::uint64_t owner = 1) {
+  std::vector<std::optional<Result>> results(count);
+  for (int i = 0; i < count; ++i) {
+    net.request(get(url), owner, static_cast<std::uint64_t>(i + 1),
+                [&results, i](shell::HttpAnswer a, std::string e) {
+                  results[i] = Result{std::move(a), std::move(e)};
+                });
+  }
+  const bool finished = run_until([&] {
+    return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); });
+  });
+  EXPECT_TRUE(finished) << "requests to " << url << " never ended";
+  std::vector<Result> out;
+  for (auto& r : results) out.push_back(r.value_or(Result{{}, "never ended"}));
+  return out;
+}
+
+std::map<std::string, ScriptedServer::Script> routes() {
+  return {
+      {"/api/status", [](C& c) { c.send(answer("200 OK", "{}", "application/json")); }},
+      {"/api/contents", [](C& c) { c.wait_until_closed(); }},
+      {"/api/trickle",
+       [](C& c) {
+         // Never silent for long, never done: only the limit on the whole request ends it.
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n");
+         while (c.send("x")) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+       }},
+      {"/api/huge",
+       [](C& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 4000000\r\n\r\n");
+         const std::string piece(64 * 1024, 'x');
+         for (int i = 0; i < 62 && c.send(piece); ++i) {
+         }
+       }},
+  };
+}
+
+}  // namespace
+
+TEST(Net, StalledRequestsTimeOutAndFreeTheirConnectionSlots) {
+  ScriptedServer server(routes());
+  shell::Net net(test_limits(), kMethods);
+  // More than the connections allowed per host: the later ones wait for a slot.
+  for (const auto& r : send_all(net, server.url("/api/contents"), 20)) {
+    EXPECT_EQ(r.error, "timed out: the server sent nothing for 1 s");
+  }
+  EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+  const auto after = send_all(net, server.url("/api/status"), 1);
+  EXPECT_EQ(after[0].error, "");
+  EXPECT_EQ(after[0].answer.status, 200);
+}
+
+TEST(Net, ARequestThatNeverCompletesEndsAtTheTotalLimit) {
+  ScriptedServer server(routes());
+  shell::Net net(test_limits(), kMethods);
+  EXPECT_EQ(send_all(net, server.url("/api/trickle"), 1)[0].error,
+            "timed out: no complete answer within 4 s");
+  EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+}
+
+TEST(Net, AnswersLargerThanTheBoundAreRefused) {
+  ScriptedServer server(routes());
+  shell::Net net(test_limits(), kMethods);
+  EXPECT_EQ(send_all(net, server.url("/api/huge"), 1)[0].error, "the answer is larger than 1 MiB");
+  EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+}
+
+TEST(Net, CancelledRequestsEndAtOnceAndCloseTheirConnections) {
+  ScriptedServer server(routes());
+  auto limits = test_limits();
+  limits.idle = std::chrono::seconds(600);  // only the cancellation can end them
+  limits.total = std::chrono::seconds(600);
+  shell::Net net(limits, kMethods);
+  constexpr int kStalled = 16;
+  std::vector<std::optional<Result>> results(kStalled + 1);
+  for (int i = 0; i < kStalled; ++i) {
+    net.request(get(server.url("/api/contents")), 1, static_cast<std::uint64_t>(i + 1),
+                [&results, i](shell::HttpAnswer a, std::string e) {
+                  results[i] = Result{a, e};
+                });
+  }
+  ASSERT_TRUE(run_until([&] { return server.open_connections() == kStalled; }));
+  // Every slot for the host is taken: this one waits.
+  net.request(get(server.url("/api/status")), 2, 1, [&results](shell::HttpAnswer a, std::string e) {
+    results[kStalled] = Result{a, e};
+  });
+  net.cancel(1, 999);  // names no request: nothing happens
+  for (int i = 0; i < kStalled / 2; ++i) net.cancel(1, static_cast<std::uint64_t>(i + 1));
+  net.drop_owner(1);  // the page went away: the rest go too
+  ASSERT_TRUE(run_until([&] { return results[kStalled].has_value(); }));
+  for (int i = 0; i < kStalled; ++i) EXPECT_EQ(results[i]->error, "cancelled") << i;
+  EXPECT_EQ(results[kStalled]->error, "");
+  EXPECT_EQ(results[kStalled]->answer.status, 200);
+  EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+}
+
+TEST(Net, OnlyAllowedMethodsAndCleanHeadersReachTheWire) {
+  ScriptedServer server(routes());
+  shell::Net net(test_limits(), kMethods);
+  const std::string url = server.url("/api/status");
+  const struct {
+    std::string method;
+    std::string url;
+    std::pair<std::string, std::string> header;
+    const char* error;
+  } cases[] = {
+      {"PATCH", url, {}, "The HTTP method PATCH is not allowed"},
+      {"get", url, {}, "The HTTP method get is not allowed"},
+      {"GET /x HTTP/1.1\r\nX-Injected: 1\r\n", url, {}, "is not allowed"},
+      {"GET", "file:///etc/passwd", {}, "only http, https addresses are allowed"},
+      {"GET", url + "\r\nX-Injected: 1", {}, "holds a control character"},
+      {"GET", "http://127.0.0.1/" + std::string(9000, 'a'), {}, "longer than 8192 characters"},
+      {"GET", url, {"X-Token", "a\r\nX-Injected: 1"}, "Invalid value of header X-Token"},
+      {"GET", url, {"X-Token\r\nX-Injected", "1"}, "Invalid header name"},
+      {"GET", url, {"Bad Name", "1"}, "Invalid header name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.url.substr(0, 60));
+    shell::HttpRequestSpec spec;
+    spec.method = c.method;
+    spec.url = c.url;
+    if (!c.header.first.empty()) spec.headers.push_back(c.header);
+    try {
+      net.request(spec, 1, 0, [](shell::HttpAnswer, std::string) { ADD_FAILURE() << "sent"; });
+      ADD_FAILURE() << "expected a refusal";
+    } catch (const shell::HostError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(server.requests(), 0);
+}
+
+TEST(Net, ASocketHandshakeThatGetsNoAnswerTimesOut) {
+  ScriptedServer server(routes());
+  shell::Net net(test_limits(), kMethods);
+  std::vector<nlohmann::json> notices;
+  std::string address = server.url("/api/contents");
+  address.replace(0, 4, "ws");
+  net.open_socket(address, 1, [&](const nlohmann::json& n) { notices.push_back(n); });
+  ASSERT_TRUE(run_until([&] { return notices.size() == 2; }));
+  EXPECT_EQ(notices[0]["type"], "error");
+  EXPECT_EQ(notices[0]["message"], "timed out: no answer to the socket handshake within 1 s");
+  EXPECT_EQ(notices[1]["type"], "close");
+  EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+}
