@@ -5,4 +5,5 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 scripts/build.sh >/dev/null
 scripts/with-desktop.sh node bench/startup.bench.mjs
+scripts/with-desktop.sh node bench/downloadMemory.bench.mjs
 bench/projectFetch.sh

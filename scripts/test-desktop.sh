@@ -8,6 +8,9 @@ cd "$here"
 
 ctest --test-dir build --output-on-failure
 
+# Kill -9 during settings saves, then the next start: nothing torn, lost or left behind.
+node scripts/fault-store-kill.mjs
+
 state="$(mktemp -d "${TMPDIR:-/tmp}/halyard-sim.XXXXXX")"
 export SIM_STATE_DIR="$state"
 trap 'sim/stop.sh >/dev/null 2>&1 || true; rm -rf "$state"' EXIT

@@ -51,14 +51,17 @@ export function makeHome() {
 
 /**
  * Starts the app under WebDriver; returns {driver, session}. With `recordExit`, the app runs
- * through a wrapper that writes its exit status to `home.exitStatusFile`.
+ * through a wrapper that writes its exit status to `home.exitStatusFile`; with `fileSizeLimit`
+ * (bytes), under that limit on the size of the files it writes.
  */
-export async function launch(home, { recordExit = false } = {}) {
+export async function launch(home, { recordExit = false, fileSizeLimit } = {}) {
   const driver = await Driver.start(home.env);
   let program = binary;
-  if (recordExit) {
-    program = path.join(home.dir, 'halyard-recording-exit');
-    writeFileSync(program, `#!/bin/sh\n"${binary}" "$@"\necho $? > "${home.exitStatusFile}"\n`, { mode: 0o755 });
+  if (recordExit || fileSizeLimit) {
+    program = path.join(home.dir, 'halyard-wrapped');
+    const run = `${fileSizeLimit ? `prlimit --fsize=${fileSizeLimit} ` : ''}"${binary}" "$@"`;
+    const script = recordExit ? `${run}\necho $? > "${home.exitStatusFile}"` : `exec ${run}`;
+    writeFileSync(program, `#!/bin/sh\n${script}\n`, { mode: 0o755 });
   }
   try {
     const session = await driver.newSession(program);
@@ -77,13 +80,13 @@ export async function shutdown({ driver, session }) {
 /**
  * Starts the app in a fresh home holding `settings` (none for a first start), runs
  * `body(session, home)`, then stops the app and removes the home. `prepare(home)` runs before the
- * start; `recordExit` is as for `launch`.
+ * start; `recordExit` and `fileSizeLimit` are as for `launch`.
  */
-export async function withApp(settings, body, { prepare, recordExit = false } = {}) {
+export async function withApp(settings, body, { prepare, recordExit = false, fileSizeLimit } = {}) {
   const home = makeHome();
   if (settings) home.writeSettings(settings);
   prepare?.(home);
-  const app = await launch(home, { recordExit });
+  const app = await launch(home, { recordExit, fileSizeLimit });
   try {
     return await body(app.session, home);
   } finally {

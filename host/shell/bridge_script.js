@@ -13,6 +13,7 @@
 
   let labels = init.labels.slice();
   let nextHandle = 1;
+  let nextTicket = 1;
   const eventListeners = new Map();
   const labelWatchers = new Set();
   const focusWatchers = new Set();
@@ -21,6 +22,10 @@
   const sockets = new Map();
   // Notices of a socket whose id the page has not learnt yet.
   const earlyNotices = new Map();
+
+  function abortError() {
+    return new DOMException('The request was cancelled', 'AbortError');
+  }
 
   function safely(action, value) {
     try {
@@ -181,8 +186,26 @@
       },
     },
     net: {
-      request: function (request) {
-        return call('net.request', request);
+      // With `signal`, aborting it cancels the request: the host frees its connection and the
+      // promise rejects with an AbortError, as fetch does.
+      request: function (request, signal) {
+        if (!signal) return call('net.request', request);
+        if (signal.aborted) return Promise.reject(abortError());
+        const ticket = nextTicket++;
+        const onAbort = function () {
+          call('net.cancel', { ticket: ticket }).catch(function () {});
+        };
+        signal.addEventListener('abort', onAbort);
+        return call('net.request', Object.assign({}, request, { ticket: ticket })).then(
+          function (answer) {
+            signal.removeEventListener('abort', onAbort);
+            return answer;
+          },
+          function (error) {
+            signal.removeEventListener('abort', onAbort);
+            throw signal.aborted ? abortError() : error;
+          },
+        );
       },
       wsOpen: function (url, onNotice) {
         return call('net.wsOpen', { url: url }).then(function (id) {

@@ -116,8 +116,12 @@ export interface HostApi {
   };
 
   net: {
-    /** Any status counts as an answer; fails only when no response arrives. */
-    request(request: HttpRequest): Promise<HttpResponse>;
+    /**
+     * Any status counts as an answer; fails when no response arrives, or with a text starting
+     * "timed out" when the server stays silent or answers too slowly. Aborting `signal` cancels
+     * the request and frees its connection; the promise then rejects with an AbortError.
+     */
+    request(request: HttpRequest, signal?: AbortSignal): Promise<HttpResponse>;
     /** Opens a WebSocket; resolves with the socket id as soon as the connection is started. */
     wsOpen(url: string, onNotice: (notice: SocketNotice) => void): Promise<number>;
     wsSend(id: number, text: string): Promise<void>;
