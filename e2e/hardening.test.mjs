@@ -224,9 +224,12 @@ test('store files stay in the configuration folder, nest boundedly and leave no 
     assert.deepEqual(readdirSync(config).sort(), ['notes.txt', 'setting.json', 'setting.json.unreadable']);
 
     const settings = quoted(home.settingsFile);
+    // Decoys outside the folder, in the test's own home: a host that failed this test must not
+    // replace a real system file.
+    const outside = path.join(home.dir, 'outside');
     const cases = [
-      ["window.__host.store.load('/etc/passwd')", /is not inside/],
-      ["window.__host.store.save('/tmp/halyard-e2e.json')", /is not inside/],
+      [`window.__host.store.load(${quoted(path.join(outside, 'passwd'))})`, /is not inside/],
+      [`window.__host.store.save(${quoted(path.join(outside, 'x.json'))})`, /is not inside/],
       [`window.__host.store.save(${quoted(`${config}/../setting.json`)})`, /must not hold/],
       [`window.__host.store.set(${quoted(`${config}/notes.txt`)}, 'k', 1)`, /must be named <name>.json/],
       [`window.__host.store.get(${quoted(`${config}/set\u0000ting.json`)}, 'k')`, /control character/],
@@ -239,8 +242,8 @@ test('store files stay in the configuration folder, nest boundedly and leave no 
       assert.equal(outcome.ok, false, call.slice(0, 80));
       assert.match(outcome.error, error);
     }
-    assert.equal(existsSync('/etc/passwd.unreadable'), false);
-    assert.equal(existsSync('/tmp/halyard-e2e.json'), false);
+    assert.deepEqual(readdirSync(outside), ['passwd']);
+    assert.equal(readFileSync(path.join(outside, 'passwd'), 'utf8'), 'root:x:0:0');
     assert.deepEqual(home.readSettings(), { isFirstLogin: true });
   }, {
     prepare: (home) => {
@@ -250,6 +253,8 @@ test('store files stay in the configuration folder, nest boundedly and leave no 
       // Left by saves that a kill cut short, and a file that is not the store's.
       for (const name of ['.setting.json.AbC123', '.setting.json.qwErTy']) writeFileSync(path.join(config, name), '{"is');
       writeFileSync(path.join(config, 'notes.txt'), 'mine');
+      mkdirSync(path.join(home.dir, 'outside'));
+      writeFileSync(path.join(home.dir, 'outside', 'passwd'), 'root:x:0:0');
     },
   });
 });

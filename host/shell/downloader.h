@@ -57,8 +57,8 @@ class Downloader {
 
  private:
   struct Transfer;
-  static size_t on_header(char* data, size_t size, size_t count, void* transfer);
-  static size_t on_body(char* data, size_t size, size_t count, void* transfer);
+  static size_t on_header(char* data, size_t size, size_t count, void* user);
+  static size_t on_body(char* data, size_t size, size_t count, void* user);
   void run();
   void add_waiting();
   void complete(CURL* easy, CURLcode code);

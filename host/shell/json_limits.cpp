@@ -2,7 +2,7 @@
 
 namespace shell {
 
-BoundedJson parse_bounded_json(std::string_view text, int max_depth) {
+nlohmann::json parse_bounded_json(std::string_view text, std::string& error, int max_depth) {
   using json = nlohmann::json;
   bool too_deep = false;
   // The parser itself keeps its own stack (no recursion); the callback only has to notice the
@@ -13,16 +13,16 @@ BoundedJson parse_bounded_json(std::string_view text, int max_depth) {
     if (opens && depth >= max_depth) too_deep = true;
     return !too_deep;
   };
-  BoundedJson result;
-  result.value = json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
+  json value = json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
   if (too_deep) {
-    result.value = nullptr;
-    result.error = "nested deeper than " + std::to_string(max_depth) + " levels";
-  } else if (result.value.is_discarded()) {
-    result.value = nullptr;
-    result.error = "not valid JSON";
+    error = "nested deeper than " + std::to_string(max_depth) + " levels";
+    return nullptr;
   }
-  return result;
+  if (value.is_discarded()) {
+    error = "not valid JSON";
+    return nullptr;
+  }
+  return value;
 }
 
 }  // namespace shell

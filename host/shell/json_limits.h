@@ -12,13 +12,9 @@ namespace shell {
 // Far deeper than any record the pages keep, far shallower than what a recursive walk survives.
 inline constexpr int kMaxJsonDepth = 64;
 
-struct BoundedJson {
-  nlohmann::json value;
-  std::string error;  // empty when `value` was parsed
-};
-
-// Parses `text`; fails when it is not JSON or when arrays and objects nest more than `max_depth`
-// levels deep.
-BoundedJson parse_bounded_json(std::string_view text, int max_depth = kMaxJsonDepth);
+// Parses `text`. Fails (null, with `error` saying why) when it is not JSON or when arrays and
+// objects nest more than `max_depth` levels deep; `error` is left empty on success.
+nlohmann::json parse_bounded_json(std::string_view text, std::string& error,
+                                  int max_depth = kMaxJsonDepth);
 
 }  // namespace shell

@@ -62,7 +62,7 @@ struct Net::Request {
 
 namespace {
 
-constexpr gsize kReadPiece = 64 * 1024;
+constexpr gsize kReadPiece = gsize{64} * 1024;
 constexpr std::size_t kMaxHeaders = 64;
 constexpr std::size_t kMaxHeaderName = 256;
 constexpr std::size_t kMaxHeaderValue = 8192;

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "atomic_file.h"
 #include "confined_path.h"
@@ -79,41 +78,44 @@ std::string StoreFiles::checked(const std::string& path) const {
   return resolved.string();
 }
 
-void StoreFiles::load(const std::string& requested) {
-  const std::string path = checked(requested);
+void StoreFiles::load(const std::string& path) {
+  const std::string file = checked(path);
   auto unreadable = [&](const std::string& reason) {
-    keep_unreadable_copy(path);
-    throw HostError("Cannot load " + path + ": " + reason);
+    keep_unreadable_copy(file);
+    throw HostError("Cannot load " + file + ": " + reason);
   };
 
   std::error_code ec;
-  const auto status = fs::status(path, ec);
-  if (!fs::exists(status)) throw HostError("Cannot read " + path + ": " + std::strerror(ENOENT));
-  if (ec) throw HostError("Cannot read " + path + ": " + ec.message());
+  const auto status = fs::status(file, ec);
+  if (!fs::exists(status)) throw HostError("Cannot read " + file + ": " + std::strerror(ENOENT));
+  if (ec) throw HostError("Cannot read " + file + ": " + ec.message());
   // Reading a FIFO or a device would block the event loop for as long as it pleases.
-  if (!fs::is_regular_file(status)) throw HostError("Cannot read " + path + ": not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw HostError("Cannot read " + path + ": " + std::strerror(errno));
-  std::string text;
-  text.resize(kMaxStoreFileBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw HostError("Cannot read " + path + ": " + std::strerror(errno));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.empty()) throw HostError("Cannot load " + path + ": the file is empty");
-  if (text.size() > kMaxStoreFileBytes) {
+  if (!fs::is_regular_file(status)) throw HostError("Cannot read " + file + ": not a file");
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) throw HostError("Cannot read " + file + ": " + ec.message());
+  if (size == 0) throw HostError("Cannot load " + file + ": the file is empty");
+  if (size > kMaxStoreFileBytes) {
     unreadable("the file is larger than " + std::to_string(kMaxStoreFileBytes >> 20) + " MiB");
   }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw HostError("Cannot read " + file + ": " + std::strerror(errno));
+  // A file that grows meanwhile is cut at the size seen, and then fails to parse.
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw HostError("Cannot read " + file + ": " + std::strerror(errno));
+  text.resize(static_cast<std::size_t>(in.gcount()));
 
-  BoundedJson parsed = parse_bounded_json(text);
-  if (!parsed.error.empty()) unreadable("the file is " + parsed.error);
-  if (!parsed.value.is_object()) unreadable("the file does not hold a JSON object");
-  copies_[path] = std::move(parsed.value);
+  std::string error;
+  json parsed = parse_bounded_json(text, error);
+  if (!error.empty()) unreadable("the file is " + error);
+  if (!parsed.is_object()) unreadable("the file does not hold a JSON object");
+  copies_[file] = std::move(parsed);
 }
 
-void StoreFiles::save(const std::string& requested) const {
-  const std::string path = checked(requested);
-  auto it = copies_.find(path);
-  write_file_atomically(path, store_text(it == copies_.end() ? json::object() : it->second));
+void StoreFiles::save(const std::string& path) const {
+  const std::string file = checked(path);
+  auto it = copies_.find(file);
+  write_file_atomically(file, store_text(it == copies_.end() ? json::object() : it->second));
 }
 
 StoreFiles::json StoreFiles::get(const std::string& path, const std::string& key) const {

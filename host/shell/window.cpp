@@ -17,9 +17,9 @@ constexpr std::size_t kMaxCallBytes = std::size_t{64} << 20;
 
 }  // namespace
 
-Window::Window(Application& app, std::uint64_t id, const WindowSpec& requested)
-    : app_(app), id_(id), label_(requested.label) {
-  const WindowSpec spec = fit_to_area(requested, work_area(nullptr));
+Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
+    : app_(app), id_(id), label_(spec.label) {
+  const WindowSpec fitted = fit_to_area(spec, work_area(nullptr));
   content_manager_ = adopt(webkit_user_content_manager_new());
   const std::string script = app.bridge_script_for(label_);
   const std::string app_pages = std::string(kAppOrigin) + "*";
@@ -51,10 +51,10 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& requested)
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (has_background) paint_behind_view(background);
-  gtk_window_set_title(window_, spec.title.c_str());
-  gtk_window_set_default_size(window_, spec.width, spec.height);
-  min_width_ = spec.min_width;
-  min_height_ = spec.min_height;
+  gtk_window_set_title(window_, fitted.title.c_str());
+  gtk_window_set_default_size(window_, fitted.width, fitted.height);
+  min_width_ = fitted.min_width;
+  min_height_ = fitted.min_height;
   set_minimum(min_width_, min_height_);
   gtk_window_set_role(window_, label_.c_str());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -224,20 +224,20 @@ gboolean Window::on_script_message(WebKitUserContentManager*, JSCValue* value,
   GCharPtr text(jsc_value_to_string(value));
   const std::string_view message(text.get());
   if (message.size() > kMaxCallBytes) {
-    const std::string error = "Host call too large: " + std::to_string(message.size()) +
-                              " bytes (at most " + std::to_string(kMaxCallBytes) + ")";
-    webkit_script_message_reply_return_error_message(reply, error.c_str());
+    const std::string refusal = "Host call too large: " + std::to_string(message.size()) +
+                                " bytes (at most " + std::to_string(kMaxCallBytes) + ")";
+    webkit_script_message_reply_return_error_message(reply, refusal.c_str());
     return TRUE;
   }
   // Bounded nesting: a value a page nests a million levels deep would exhaust the stack when it
   // is written to a store file or passed on to the other windows.
-  BoundedJson parsed = parse_bounded_json(message);
-  if (!parsed.error.empty()) {
-    const std::string error = "Malformed host call: " + parsed.error;
-    webkit_script_message_reply_return_error_message(reply, error.c_str());
+  std::string error;
+  nlohmann::json call = parse_bounded_json(message, error);
+  if (!error.empty()) {
+    const std::string refusal = "Malformed host call: " + error;
+    webkit_script_message_reply_return_error_message(reply, refusal.c_str());
     return TRUE;
   }
-  nlohmann::json& call = parsed.value;
   if (!call.is_object() || !call.contains("op") || !call["op"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "Malformed host call");
     return TRUE;

@@ -14,13 +14,13 @@ namespace {
 using json = nlohmann::json;
 // A command answers through `done`, once, from any thread. Commands run on the event loop and
 // must not block it: network and disk work goes to the downloader or the worker pool.
-using Command = std::function<void(shell::Application&, const json&, shell::CommandDone)>;
+using Command = std::function<void(shell::Application&, const json&, const shell::CommandDone&)>;
 
-void save_file_command(shell::Application& app, const json& args, shell::CommandDone done) {
+void save_file_command(shell::Application& app, const json& args, const shell::CommandDone& done) {
   const std::string url = shell::string_arg(args, "url", "save_file");
   const std::string filename = shell::string_arg(args, "filename", "save_file");
   save_file(app.downloads(), shell::download_dir(), url, filename,
-            [done = std::move(done)](const SaveOutcome& outcome) {
+            [done](const SaveOutcome& outcome) {
               if (outcome.error.empty()) {
                 done({outcome.path, std::nullopt});
               } else {
@@ -30,7 +30,8 @@ void save_file_command(shell::Application& app, const json& args, shell::Command
 }
 
 // Runs on the event loop itself, so that no download or other work can ever keep it waiting.
-void change_main_window_size(shell::Application& app, const json& args, shell::CommandDone done) {
+void change_main_window_size(shell::Application& app, const json& args,
+                             const shell::CommandDone& done) {
   const int width = shell::int_arg(args, "width", "change_main_window_size");
   const int height = shell::int_arg(args, "height", "change_main_window_size");
   shell::Window* main = app.find_window(kMainLabel);
@@ -50,7 +51,7 @@ const std::map<std::string, Command>& commands() {
 }  // namespace
 
 shell::CommandHandler make_dispatcher(shell::Application& app) {
-  return [&app](const std::string& name, const json& args, shell::CommandDone done) {
+  return [&app](const std::string& name, const json& args, const shell::CommandDone& done) {
     auto it = commands().find(name);
     if (it == commands().end()) {
       done({nullptr, "command " + name + " not found"});

@@ -300,7 +300,7 @@ TEST(SaveFile, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
       {"http://127.0.0.1:9/" + std::string(9000, 'a'), "x", "longer than 8192 characters"},
       {"http://127.0.0.1:9/x", "sub/model.onnx", "must be a file name or an absolute path"},
       {"http://127.0.0.1:9/x", "../model.onnx", "must be a file name or an absolute path"},
-      {"http://127.0.0.1:9/x", "/etc/model.onnx", "is not inside"},
+      {"http://127.0.0.1:9/x", (dir.path().parent_path() / "model.onnx").string(), "is not inside"},
       {"http://127.0.0.1:9/x", (dir.path() / "sub" / ".." / ".." / "x").string(), "\"..\""},
       {"http://127.0.0.1:9/x", dir.path().string() + "/", "names a folder"},
       {"http://127.0.0.1:9/x", std::string("model\0.onnx", 11), "control character"},

@@ -193,8 +193,11 @@ TEST_F(StoreTest, OnlyJsonFilesInsideTheFolderAreStoreFiles) {
   fs::create_symlink(outside, dir / "link");
   fs::create_symlink(outside / "x.json", dir / "linked.json");
 
+  // Files outside the folder are decoys in a folder of the test's own: a store that failed this
+  // test must not replace a real system file.
+  std::ofstream(outside / "passwd") << "root:x:0:0";
   const std::string refused[] = {
-      "/etc/passwd",
+      (outside / "passwd").string(),
       (outside / "x.json").string(),
       (dir / ".." / "setting.json").string(),
       (dir / "link" / "x.json").string(),
@@ -218,9 +221,13 @@ TEST_F(StoreTest, OnlyJsonFilesInsideTheFolderAreStoreFiles) {
     EXPECT_THROW(s.erase(p, "k"), shell::HostError);
     EXPECT_THROW(s.reset(p), shell::HostError);
   }
-  EXPECT_FALSE(fs::exists("/etc/passwd.unreadable"));
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(outside)) left.insert(e.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"passwd", "x.json"}));
   std::ifstream in(outside / "x.json");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"keep\": true}");
+  std::ifstream passwd(outside / "passwd");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(passwd), {}), "root:x:0:0");
   fs::remove_all(outside);
 
   // Inside the folder: a bare name and the absolute path are one file with one copy.
