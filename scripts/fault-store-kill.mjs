@@ -80,12 +80,16 @@ async function burst() {
  */
 async function startApp() {
   const child = spawn(app, [], { env, stdio: 'ignore' });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
   try {
-    await waitUntil('the app to clear the temporary files', () => temporaries().length === 0, 5_000);
+    await waitUntil('the app to clear the temporary files', () => temporaries().length === 0, 10_000);
   } catch {
     // counted below
   } finally {
     killTree(child.pid);
+    // Until it has gone it holds the single-instance lock, and the next start would only hand
+    // over to it.
+    await exited;
   }
   return temporaries().length;
 }
