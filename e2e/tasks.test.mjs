@@ -19,6 +19,22 @@ const bodyText = (s) => s.execute('return document.body.innerText');
 
 const terminalNames = async () => (await (await fetch(`${base()}/api/terminals`)).json()).map((t) => t.name);
 
+/**
+ * Ends every terminal of the server. The server gives a new terminal the lowest free name, so a
+ * terminal left by an earlier test (a picker's shell logs out 10 s after its window closed) would
+ * free a name that a new terminal then takes: tests that tell new terminals by name start clean.
+ */
+async function clearTerminals() {
+  for (const name of await terminalNames()) {
+    await fetch(`${base()}/api/terminals/${encodeURIComponent(name)}`, { method: 'DELETE' });
+  }
+  const deadline = Date.now() + 10_000;
+  while ((await terminalNames()).length > 0) {
+    if (Date.now() > deadline) throw new Error(`terminals still open: ${(await terminalNames()).join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 /** Opens the Train window from the empty-project state and makes it the session's window. */
 async function openTrainWindow(s, project) {
   await s.waitFor(`${project} current`, async () => (await treeTitle(s)) === project, 30000);
@@ -48,6 +64,7 @@ const codeText = (s) =>
 test('a training runs from the Train window; the main window then selects the new model', { skip }, async () => {
   const project = `e2e-train-${process.pid}`;
   await makeProject(project);
+  await clearTerminals();
   const name = `run-${process.pid}`;
   try {
     await withApp(remembered(project), async (s) => {
@@ -128,6 +145,7 @@ test('a Train window whose terminal cannot be made stays open and says why', { s
 test('the GPU picker lists the server\'s GPUs, and its terminal goes once the window has closed', { skip }, async () => {
   const project = `e2e-gpus-${process.pid}`;
   await makeProject(project);
+  await clearTerminals();
   try {
     await withApp(remembered(project), async (s) => {
       const before = await terminalNames();
