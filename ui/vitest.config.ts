@@ -21,6 +21,9 @@ export default defineConfig({
           name: 'dom',
           environment: 'jsdom',
           include: ['src/**/*.test.tsx'],
+          // A guard against hangs only: rendering and typing through jsdom takes seconds on a
+          // loaded machine, and a test cut off there says nothing about the code.
+          testTimeout: 20_000,
           setupFiles: ['src/test-setup.ts'],
         },
       },

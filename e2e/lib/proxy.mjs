@@ -5,13 +5,23 @@ import http from 'node:http';
 /**
  * Passes every request on to `target` and records it as {method, path} (path without the query).
  * `refuse({method, path})` may answer a request itself with {status, body} instead;
- * `rewrite({method, path}, json)` may change a JSON answer (return it unchanged to keep it). Resolves with
+ * `rewrite({method, path}, json)` may change a JSON answer (return it unchanged to keep it);
+ * `delayMs` holds every request that long before it is passed on (a slow server). Resolves with
  * {port, requests, close()}. WebSocket upgrades are not passed on.
  */
-export async function startRecordingProxy(target, { refuse = () => null, rewrite = null } = {}) {
+export async function startRecordingProxy(target, { refuse = () => null, rewrite = null, delayMs = 0 } = {}) {
   const upstream = new URL(target);
   const requests = [];
   const server = http.createServer((req, res) => {
+    if (delayMs > 0) {
+      req.pause();
+      setTimeout(() => handle(req, res), delayMs);
+    } else {
+      handle(req, res);
+    }
+  });
+  const handle = (req, res) => {
+    if (res.destroyed) return;
     const seen = { method: req.method, path: decodeURIComponent(new URL(req.url, upstream).pathname) };
     requests.push(seen);
     const refusal = refuse(seen);
@@ -45,7 +55,8 @@ export async function startRecordingProxy(target, { refuse = () => null, rewrite
       res.end(`proxy: ${e.message}`);
     });
     req.pipe(forward);
-  });
+    req.resume();
+  };
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', resolve);

@@ -43,6 +43,7 @@ function openSocket(url: string, handlers: SocketHandlers): SocketHandle {
 
 export const hostTransport: Transport = {
   // Outside the app this rejects like any failed request instead of throwing at the call.
-  request: (request: TransportRequest) => Promise.resolve().then(() => hostNet().request(request)),
+  request: (request: TransportRequest, signal?: AbortSignal) =>
+    Promise.resolve().then(() => hostNet().request(request, signal)),
   openSocket,
 };

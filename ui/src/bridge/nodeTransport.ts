@@ -4,11 +4,12 @@
 import WebSocket from 'ws';
 import type { SocketHandle, SocketHandlers, Transport, TransportRequest } from './transport';
 
-async function request(req: TransportRequest) {
+async function request(req: TransportRequest, signal?: AbortSignal) {
   const response = await fetch(req.url, {
     method: req.method,
     headers: req.headers,
     body: req.body,
+    signal,
   });
   const headers: Record<string, string> = {};
   response.headers.forEach((value, name) => {

@@ -33,8 +33,11 @@ export interface SocketHandle {
 }
 
 export interface Transport {
-  /** Any status counts as an answer; fails only when no response arrives. */
-  request: (request: TransportRequest) => Promise<TransportResponse>;
+  /**
+   * Any status counts as an answer; fails only when no response arrives. Aborting `signal` cancels
+   * the request (the promise rejects with the signal's reason).
+   */
+  request: (request: TransportRequest, signal?: AbortSignal) => Promise<TransportResponse>;
   /**
    * Starts connecting at once; the handle exists before the socket is open, and no handler runs
    * before this returns.

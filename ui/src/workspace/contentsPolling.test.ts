@@ -231,10 +231,23 @@ describe('refreshAllContents', () => {
     stop();
   });
 
-  it('abandons a repeated fetch in flight: its late answer is ignored', async () => {
-    const client = createQueryClient();
+  /** Observes a query whose fetches wait to be answered; records each fetch's signal. */
+  function observeHeld(client: QueryClient) {
     const answers: ((tree: string) => void)[] = [];
-    const stop = observe(client, () => new Promise<string>((resolve) => answers.push(resolve)));
+    const signals: AbortSignal[] = [];
+    const observer = new QueryObserver(client, {
+      queryKey: key,
+      queryFn: ({ signal }) => {
+        signals.push(signal);
+        return new Promise<string>((resolve) => answers.push(resolve));
+      },
+    });
+    return { answers, signals, stop: observer.subscribe(() => undefined) };
+  }
+
+  it('abandons a repeated fetch in flight: its requests are cancelled, a late answer is ignored', async () => {
+    const client = createQueryClient();
+    const { answers, signals, stop } = observeHeld(client);
     await vi.waitFor(() => {
       expect(answers).toHaveLength(1);
     });
@@ -251,12 +264,39 @@ describe('refreshAllContents', () => {
     await vi.waitFor(() => {
       expect(answers).toHaveLength(3);
     });
+    expect(signals[1].aborted).toBe(true);
     answers[2]('newest');
     await refreshing;
     answers[1]('stale');
     await vi.advanceTimersByTimeAsync(0);
 
     expect(client.getQueryData(key)).toBe('newest');
+    stop();
+  });
+
+  it("a 'join' refresh waits for the repeated fetch in flight rather than starting again", async () => {
+    const client = createQueryClient();
+    const { answers, signals, stop } = observeHeld(client);
+    await vi.waitFor(() => {
+      expect(answers).toHaveLength(1);
+    });
+    answers[0]('first');
+    await vi.waitFor(() => {
+      expect(client.getQueryData(key)).toBe('first');
+    });
+    void client.refetchQueries();
+    await vi.waitFor(() => {
+      expect(answers).toHaveLength(2);
+    });
+
+    const refreshing = refreshAllContents(client, false, 'join');
+    await vi.advanceTimersByTimeAsync(0);
+    answers[1]('second');
+    await refreshing;
+
+    expect(answers).toHaveLength(2);
+    expect(signals[1].aborted).toBe(false);
+    expect(client.getQueryData(key)).toBe('second');
     stop();
   });
 

@@ -38,14 +38,21 @@ export function hasProject(config: Partial<ServerFields> | null): boolean {
 /**
  * The names of the server's root folders that hold a project marker, in listing order; null when
  * the root folder is empty. A folder whose marker cannot be read is simply not a project.
+ * Aborting `signal` cancels the reads.
  */
-export async function fetchProjectList(connection: ServerConnection): Promise<string[] | null> {
-  const root = await getContents({ connection });
+export async function fetchProjectList(
+  connection: ServerConnection,
+  signal?: AbortSignal,
+): Promise<string[] | null> {
+  const root = await getContents({ connection, signal });
   if (!Array.isArray(root.content) || root.content.length === 0) return null;
   const folders = root.content.filter((child) => child.type === 'directory');
   const markers = await Promise.allSettled(
-    folders.map((folder) => getContents({ connection, path: `${folder.path}/${METADATA_FILE}` })),
+    folders.map((folder) =>
+      getContents({ connection, path: `${folder.path}/${METADATA_FILE}`, signal }),
+    ),
   );
+  signal?.throwIfAborted();
   return markers.flatMap((marker) =>
     marker.status === 'fulfilled' ? [marker.value.path.split('/')[0]] : [],
   );
@@ -81,21 +88,30 @@ export async function applyProjectCheck(list: readonly string[] | null): Promise
 }
 
 /**
+ * How a refresh meets a fetch already in flight: `restart` cancels a repeated fetch and starts
+ * again (the caller knows the server changed since it began: a finished task, a deletion, the
+ * user's Refresh); `join` waits for it (the caller only wants fresh answers, as on a focus change),
+ * so that against a slow server frequent triggers cannot keep a fetch from ever finishing.
+ */
+export type RefreshStart = 'restart' | 'join';
+
+/**
  * The one refresh operation of a window. With `withResetConfig` the settings are loaded again and
  * every cached answer is dropped, so nothing of a previous server or account survives; otherwise
- * every query is marked stale and the observed ones are fetched again (a repeated fetch in flight
- * is abandoned, a first one is joined). Resolves when those fetches have ended, failed or not.
+ * every query is marked stale and the observed ones are fetched again (a first fetch in flight is
+ * always joined). Resolves when those fetches have ended, failed or not.
  */
 export async function refreshAllContents(
   queryClient: QueryClient,
   withResetConfig = false,
+  start: RefreshStart = 'restart',
 ): Promise<void> {
   if (withResetConfig) {
     await useSettingsStore.getState().initializeStore();
     await queryClient.resetQueries();
     return;
   }
-  await queryClient.invalidateQueries();
+  await queryClient.invalidateQueries(undefined, { cancelRefetch: start === 'restart' });
 }
 
 /**

@@ -19,6 +19,7 @@ import {
   projectContentsKey,
   projectListKey,
   refreshAllContents,
+  type RefreshStart,
   selectModelAfterNextUpdate,
 } from './contentsPolling';
 import { useServerConnection } from './connectionContext';
@@ -43,10 +44,14 @@ export interface ProjectListState {
 }
 
 /** The window's refresh operation, bound to its query cache. */
-export function useRefreshAllContents(): (withResetConfig?: boolean) => Promise<void> {
+export function useRefreshAllContents(): (
+  withResetConfig?: boolean,
+  start?: RefreshStart,
+) => Promise<void> {
   const queryClient = useQueryClient();
   return useCallback(
-    (withResetConfig = false) => refreshAllContents(queryClient, withResetConfig),
+    (withResetConfig = false, start: RefreshStart = 'restart') =>
+      refreshAllContents(queryClient, withResetConfig, start),
     [queryClient],
   );
 }
@@ -75,7 +80,9 @@ function useProjectContentsQuery(polling: boolean) {
   const projectPath = config?.projectPath ?? '';
   return useQuery({
     queryKey: projectContentsKey(connection.serverUrl, projectPath),
-    queryFn: () => getProjectTree({ connection, path: projectPath }),
+    // A refresh that supersedes this fetch (focus, "refresh-contents", the user's Refresh) or a
+    // project switch aborts it, and with it its requests still in flight.
+    queryFn: ({ signal }) => getProjectTree({ connection, path: projectPath, signal }),
     enabled: hasProject(config),
     // Polling belongs to the main window's focus; the page being hidden pauses it as well.
     refetchInterval: polling && isInterval ? POLL_INTERVAL_MS : false,
@@ -125,7 +132,7 @@ function useProjectListQuery() {
   const connection = useServerConnection();
   return useQuery({
     queryKey: projectListKey(connection.serverUrl),
-    queryFn: () => fetchProjectList(connection),
+    queryFn: ({ signal }) => fetchProjectList(connection, signal),
     enabled: hasServer(config),
     refetchOnReconnect: false,
   });
@@ -165,7 +172,7 @@ export function useFocusPolling(): void {
     () =>
       host().window.onFocusChanged((focused) => {
         useContentsStore.getState().setIsInterval(focused);
-        if (focused) refresh().catch(logFailure('Refreshing the contents failed'));
+        if (focused) refresh(false, 'join').catch(logFailure('Refreshing the contents failed'));
       }),
     [refresh],
   );

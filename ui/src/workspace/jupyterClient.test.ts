@@ -333,4 +333,58 @@ describe('getProjectTree', () => {
     }
     expect(await fetching).toHaveLength(2);
   });
+
+  describe('cancelling', () => {
+    const answer = contentsResponder(tree);
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+    /** Answers the project folder's listing; holds every other read until its signal aborts. */
+    function holdDeepReads(fail?: string) {
+      const held: AbortSignal[] = [];
+      install((request, signal) => {
+        const path = new URL(request.url).pathname;
+        if (path === '/api/contents/proj' || path === '/api/contents/proj/Trained%20models') {
+          return answer(request);
+        }
+        if (fail && path.endsWith(fail)) return jsonResponse(500, { message: 'boom' });
+        if (!signal) throw new Error('a read without a signal cannot be cancelled');
+        held.push(signal);
+        return new Promise((_resolve, reject) => {
+          signal.addEventListener('abort', () => reject(signal.reason as Error), { once: true });
+        });
+      });
+      return held;
+    }
+
+    it('aborting the fetch cancels every read still in flight and rejects with its reason', async () => {
+      const held = holdDeepReads();
+      const caller = new AbortController();
+      const fetching = getProjectTree({ connection: at(), path: 'proj', signal: caller.signal });
+      await settle();
+      await settle();
+      expect(held.length).toBeGreaterThan(0);
+      const reason = new Error('superseded');
+      caller.abort(reason);
+      await expect(fetching).rejects.toBe(reason);
+      expect(held.every((signal) => signal.aborted)).toBe(true);
+    });
+
+    it('a failed read cancels its siblings, so the failed fetch holds no connection', async () => {
+      const held = holdDeepReads('/Trained%20models/empty');
+      const error = await failureOf(() => getProjectTree({ connection: at(), path: 'proj' }));
+      expect(error.status).toBe(500);
+      expect(held.length).toBeGreaterThan(0);
+      expect(held.every((signal) => signal.aborted)).toBe(true);
+    });
+
+    it('an already aborted signal sends nothing', async () => {
+      const transport = install(answer);
+      const caller = new AbortController();
+      caller.abort(new Error('gone'));
+      await expect(
+        getProjectTree({ connection: at(), path: 'proj', signal: caller.signal }),
+      ).rejects.toThrow('gone');
+      expect(transport.requests).toHaveLength(0);
+    });
+  });
 });

@@ -53,6 +53,7 @@ async function call(
   method: string,
   address: string,
   json?: unknown,
+  signal?: AbortSignal,
 ): Promise<unknown> {
   const url = buildAddress(address);
   const request =
@@ -64,10 +65,13 @@ async function call(
           headers: { 'Content-Type': 'application/json' },
           body: JSON.stringify(json),
         };
+  signal?.throwIfAborted();
   let response;
   try {
-    response = await transport.request(request);
+    response = await transport.request(request, signal);
   } catch (error) {
+    // A cancelled call is no failure of the server: its caller stopped waiting for it.
+    if (signal?.aborted) throw signal.reason;
     const reason = reasonOf(error);
     throw new JupyterError(`${method} ${url} got no answer: ${reason}`, { cause: error });
   }
@@ -112,17 +116,22 @@ function contentsAddress(serverUrl: string, path: string): string {
   return `${serverUrl}/api/contents${path === '' ? '' : `/${encodePath(path)}`}`;
 }
 
-/** Reads a folder (its children) or a file (its text); the query keeps every read off caches. */
+/**
+ * Reads a folder (its children) or a file (its text); the query keeps every read off caches.
+ * Aborting `signal` cancels the read.
+ */
 export async function getContents({
   connection,
   path = '',
+  signal,
 }: {
   connection: ServerConnection;
   path?: string;
+  signal?: AbortSignal;
 }): Promise<ContentsEntry> {
   const seconds = Math.floor(Date.now() / 1000);
   const address = `${contentsAddress(connection.serverUrl, path)}?${seconds}`;
-  const answer = await call(connection.transport, 'GET', address);
+  const answer = await call(connection.transport, 'GET', address, undefined, signal);
   return expectEntry(answer, 'Reading', path);
 }
 
@@ -213,9 +222,19 @@ export function fileDownloadUrl(serverUrl: string, path: string): string {
   return buildAddress(`${serverUrl}/files/${encodePath(path)}`);
 }
 
+async function readTree(
+  connection: ServerConnection,
+  path: string,
+  signal: AbortSignal,
+): Promise<ContentsEntry[] | null> {
+  const folder = await getContents({ connection, path, signal });
+  return Array.isArray(folder.content) ? fillChildren(connection, folder.content, signal) : null;
+}
+
 async function fillChildren(
   connection: ServerConnection,
   children: ContentsEntry[],
+  signal: AbortSignal,
 ): Promise<ContentsEntry[]> {
   const kept = children.filter(
     (child) => child.type === 'directory' || child.mimetype === 'application/json',
@@ -223,10 +242,10 @@ async function fillChildren(
   return Promise.all(
     kept.map(async (child): Promise<ContentsEntry> => {
       if (child.type === 'directory') {
-        const content = (await getProjectTree({ connection, path: child.path })) ?? [];
+        const content = (await readTree(connection, child.path, signal)) ?? [];
         return { ...child, content };
       }
-      const file = await getContents({ connection, path: child.path });
+      const file = await getContents({ connection, path: child.path, signal });
       return { ...child, content: typeof file.content === 'string' ? file.content : null };
     }),
   );
@@ -240,10 +259,22 @@ async function fillChildren(
 export async function getProjectTree({
   connection,
   path,
+  signal,
 }: {
   connection: ServerConnection;
   path: string;
+  signal?: AbortSignal;
 }): Promise<ContentsEntry[] | null> {
-  const folder = await getContents({ connection, path });
-  return Array.isArray(folder.content) ? fillChildren(connection, folder.content) : null;
+  // The reads still in flight are cancelled once the fetch has failed or its caller aborted it,
+  // so an abandoned fetch does not keep the server's connections busy.
+  const reads = new AbortController();
+  const cancel = () => reads.abort(signal?.reason);
+  if (signal?.aborted) cancel();
+  signal?.addEventListener('abort', cancel, { once: true });
+  try {
+    return await readTree(connection, path, reads.signal);
+  } finally {
+    reads.abort();
+    signal?.removeEventListener('abort', cancel);
+  }
 }

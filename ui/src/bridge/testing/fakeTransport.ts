@@ -10,6 +10,7 @@ import type {
 
 export type Responder = (
   request: TransportRequest,
+  signal?: AbortSignal,
 ) => TransportResponse | Promise<TransportResponse>;
 
 export interface FakeSocket {
@@ -37,9 +38,9 @@ export function fakeTransport(respond: Responder): FakeTransport {
   return {
     requests,
     sockets,
-    request: async (request) => {
+    request: async (request, signal) => {
       requests.push(request);
-      return respond(request);
+      return respond(request, signal);
     },
     openSocket: (url, handlers): SocketHandle => {
       const socket: FakeSocket = { url, handlers, sent: [] };
@@ -115,7 +116,8 @@ export function switchableTransport(): SwitchableTransport {
     return current;
   };
   return {
-    request: (request) => Promise.resolve().then(() => installed().request(request)),
+    request: (request, signal) =>
+      Promise.resolve().then(() => installed().request(request, signal)),
     openSocket: (url, handlers) => installed().openSocket(url, handlers),
     install: (transport) => {
       current = transport;

@@ -31,7 +31,7 @@ export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose:
   const opening = () => {
     setChosen(projectPath);
     // The list may be stale: projects come and go on the server outside the app.
-    refresh().catch(logFailure('Fetching the project list failed'));
+    refresh(false, 'join').catch(logFailure('Fetching the project list failed'));
   };
 
   const choose = async () => {
