@@ -5,12 +5,12 @@
 //      closed again) while the timer refreshes run. Reported: the share of that time the blocking
 //      overlay and the background bar are up, and how many clicks reached their target.
 //   2. A synthetic project of BENCH_MODELS models (default 300; 0 skips it): the time of the first
-//      load (under the overlay), then of one background refresh (the timer's), with the requests of
-//      each. The window is clicked during the background refresh as in 1.
+//      load (under the overlay), then of one background refresh ("refresh-contents", as a finished
+//      task asks for it), with the requests of each. The user clicks during that refresh as in 1.
 // Run through bench/slowServer.sh (it starts the simulator and makes the synthetic project).
 // HALYARD_BINARY picks the build to measure, so two builds can be compared figure by figure.
 import { setTimeout as delay } from 'node:timers/promises';
-import { launch, makeHome, pathname, rememberedDemoAccount, shutdown } from '../e2e/lib/app.mjs';
+import { hostCall, launch, makeHome, pathname, rememberedDemoAccount, shutdown } from '../e2e/lib/app.mjs';
 import { startRecordingProxy } from '../e2e/lib/proxy.mjs';
 import { serverSettings } from '../e2e/lib/server.mjs';
 import { treeTitle } from '../e2e/lib/tree.mjs';
@@ -49,6 +49,8 @@ const overlayUp = (s) =>
   s.execute(`const o = document.querySelector('[data-testid="busy-overlay"]');
     return !!o && getComputedStyle(o).visibility !== 'hidden' && getComputedStyle(o).opacity !== '0';`);
 const barUp = (s) => s.execute(`return !!document.querySelector('[data-testid="background-refresh"]')`);
+// Builds without the background bar showed the blocking overlay for every refresh.
+const refreshing = async (s) => (await barUp(s)) || (await overlayUp(s));
 
 /** One user click on the tree's header: whether the dialog opened within 5 s, and how fast. */
 async function userClick(s) {
@@ -129,16 +131,17 @@ async function largeProject(proxy, projectPath) {
     await waitForModels(s, projectPath, 30 * 60_000);
     await s.waitFor('the first load to end', async () => !(await overlayUp(s)), 30 * 60_000);
     const first = { s: (Date.now() - started) / 1000, requests: proxy.requests.length - requestsBefore };
-    step(`${projectPath} loaded in ${first.s.toFixed(0)} s; waiting for the timer's refresh`);
+    step(`${projectPath} loaded in ${first.s.toFixed(0)} s; asking for a refresh`);
 
-    // The timer's next refresh, in the background; the user clicks while it runs.
-    await s.waitFor('a background refresh', () => barUp(s), 5 * 60_000);
+    // A background refresh as a finished task window asks for it; the user clicks while it runs.
+    await hostCall(s, "window.__host.event.emit('refresh-contents')");
+    await s.waitFor('a background refresh', () => refreshing(s), 60_000);
     started = Date.now();
     step('background refresh started');
     requestsBefore = proxy.requests.length;
     const meterBefore = await readMeter(s);
     const clicks = [];
-    while (await barUp(s)) {
+    while (await refreshing(s)) {
       clicks.push(await userClick(s));
       await delay(CLICK_EVERY_MS);
       if (Date.now() - started > 30 * 60_000) throw new Error('the background refresh did not end in 30 minutes');
