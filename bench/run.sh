@@ -7,3 +7,5 @@ scripts/build.sh >/dev/null
 scripts/with-desktop.sh node bench/startup.bench.mjs
 scripts/with-desktop.sh node bench/downloadMemory.bench.mjs
 bench/projectFetch.sh
+# About 25 minutes: every request of the app is held 5 s (BENCH_DELAY_MS) on its way to the server.
+bench/slowServer.sh
