@@ -9,6 +9,7 @@
 //      task asks for it), with the requests of each. The user clicks during that refresh as in 1.
 // Run through bench/slowServer.sh (it starts the simulator and makes the synthetic project).
 // HALYARD_BINARY picks the build to measure, so two builds can be compared figure by figure.
+import { readFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { hostCall, launch, makeHome, pathname, rememberedDemoAccount, shutdown } from '../e2e/lib/app.mjs';
 import { startRecordingProxy } from '../e2e/lib/proxy.mjs';
@@ -72,16 +73,31 @@ async function userClick(s) {
 async function startApp(port, projectPath) {
   const home = makeHome();
   home.writeSettings({ ...rememberedDemoAccount(), ...serverSettings(), jupyterPort: String(port), projectPath });
-  const app = await launch(home);
+  const app = await launch(home, { recordExit: true });
   const s = app.session;
   await s.waitFor('the main window', async () => (await pathname(s)).startsWith('/main'), 60000);
   await s.execute(installMeter);
   return { app, home, s };
 }
 
-async function stopApp({ app, home }) {
-  await shutdown(app);
+async function stopApp(run, failed) {
+  const { app, home } = run;
+  run.stopped = true;
+  if (failed) {
+    // What the app and its driver said, and how the app ended, to tell a crash from a slow page.
+    console.error(app.driver.log.join('').slice(-4000));
+    console.error(`app exit status: ${readExit(home)}`);
+  }
+  await shutdown(app).catch(() => undefined);
   home.remove();
+}
+
+function readExit(home) {
+  try {
+    return readFileSync(home.exitStatusFile, 'utf8').trim();
+  } catch {
+    return 'still running';
+  }
 }
 
 async function waitForModels(s, project, ms) {
@@ -117,8 +133,11 @@ async function demoProject(proxy) {
       clicks,
       requests: proxy.requests.length - requestsBefore,
     };
+  } catch (error) {
+    await stopApp(run, true);
+    throw error;
   } finally {
-    await stopApp(run);
+    if (!run.stopped) await stopApp(run);
   }
 }
 
@@ -156,8 +175,11 @@ async function largeProject(proxy, projectPath) {
       },
       clicks,
     };
+  } catch (error) {
+    await stopApp(run, true);
+    throw error;
   } finally {
-    await stopApp(run);
+    if (!run.stopped) await stopApp(run);
   }
 }
 
