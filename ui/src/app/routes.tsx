@@ -9,16 +9,18 @@ import { MainScreen } from '../screens/MainScreen';
 import { ModelPage } from '../screens/modelDetail/ModelPage';
 import { VisualizationPage } from '../screens/visualization/VisualizationPage';
 import { WelcomePage } from '../screens/welcome/WelcomePage';
-import { TaskPage } from '../tasks/frame/TaskPage';
+import { BenchmarkPage } from '../tasks/benchmark/BenchmarkPage';
+import { CompressPage } from '../tasks/compress/CompressPage';
+import { ConvertPage } from '../tasks/convert/ConvertPage';
 import { RetrainPage } from '../tasks/retrain/RetrainPage';
 import { TrainPage } from '../tasks/train/TrainPage';
 
 const taskPages: { [T in TaskType]: ReactNode } = {
   train: <TrainPage />,
   retrain: <RetrainPage />,
-  compress: <TaskPage task="compress" />,
-  convert: <TaskPage task="convert" />,
-  benchmark: <TaskPage task="benchmark" />,
+  compress: <CompressPage />,
+  convert: <ConvertPage />,
+  benchmark: <BenchmarkPage />,
 };
 
 // Task windows and the visualization window get their own branches beside "/main", so they

@@ -5,7 +5,7 @@ import type { z } from 'zod';
 import type { Json } from '../bridge/hostApi';
 import type { TaskType } from '../shared/vocabulary';
 import type { ServerConnection } from '../workspace/connection';
-import type { ModelInfo } from '../workspace/selection';
+import type { FolderRecord, ModelInfo } from '../workspace/selection';
 import {
   type BenchmarkPreset,
   benchmarkPresetSchema,
@@ -36,6 +36,8 @@ export type TaskPreset = TaskPresets[TaskType];
 export interface PresetInputs {
   /** The model selected now, if any. */
   modelInfo: ModelInfo | undefined;
+  /** The selected model's conversions, newest first; undefined when it has none. */
+  convertInfo: readonly FolderRecord[] | undefined;
   /** The server; null when none is set. */
   connection: ServerConnection | null;
   /** The device stored by the benchmark device dialog for the next conversion. */
@@ -51,7 +53,7 @@ const presetBuilders: {
   retrain: ({ selectedCompressInfo }) => buildRetrainPreset(selectedCompressInfo),
   compress: ({ modelInfo }) => buildCompressPreset(modelInfo),
   convert: ({ modelInfo, convertPresetData }) => buildConvertPreset(modelInfo, convertPresetData),
-  benchmark: () => buildBenchmarkPreset(),
+  benchmark: ({ convertInfo }) => buildBenchmarkPreset(convertInfo),
 };
 
 /** Task `task`'s preset for `inputs`; fails when its data cannot be read. */

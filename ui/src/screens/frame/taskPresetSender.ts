@@ -23,8 +23,10 @@ export function useTaskPresetSender(): TaskPresetSender {
   const serverSet = useSettingsStore((state) => hasServer(state.config));
   return useCallback(
     async (task) => {
+      const { selectedModelInfo } = useContentsStore.getState();
       const inputs: PresetInputs = {
-        modelInfo: useContentsStore.getState().selectedModelInfo.modelInfo,
+        modelInfo: selectedModelInfo.modelInfo,
+        convertInfo: selectedModelInfo.convertInfo,
         connection: serverSet ? connection : null,
         convertPresetData: useTaskPresetRecord.getState().convertPresetData,
         selectedCompressInfo: useTaskPresetRecord.getState().selectedCompressInfo,

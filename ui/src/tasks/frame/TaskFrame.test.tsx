@@ -17,8 +17,12 @@ let focused: string[];
 
 const terminal = { name: '9', last_activity: new Date().toISOString() };
 const plan = {
-  texts: ["python - <<'EOF'\nprint(1)\nEOF\n"],
-  select: { path: 'demo/Trained models/run', task: 'train' as const },
+  runs: [
+    {
+      text: "python - <<'EOF'\nprint(1)\nEOF\n",
+      select: { path: 'demo/Trained models/run', task: 'train' as const },
+    },
+  ],
 };
 
 function answering(createTerminal: Responder): FakeTransport {

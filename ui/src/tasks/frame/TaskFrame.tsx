@@ -7,23 +7,15 @@ import Typography from '@mui/material/Typography';
 import type { ReactNode } from 'react';
 import { host } from '../../bridge/host';
 import { logFailure } from '../../bridge/errors';
-import { addressBelow, getDeploymentSettings } from '../../shared/deploymentSettings';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { ArrowIcon, GuideIcon } from '../../shared/widgets/icons';
 import { palette } from '../../shared/widgets/palette';
 import type { TaskType } from '../../shared/vocabulary';
+import { openDocumentationPage } from './documentation';
 import { taskDefinitions } from './taskDefinitions';
 import type { TaskRunPlan } from './useTaskRun';
 import { useTaskRun } from './useTaskRun';
 import { useTerminalCleanUp } from './useTerminalCleanUp';
-
-function openDocumentation(task: TaskType): void {
-  getDeploymentSettings()
-    .then(({ docsUrl }) =>
-      host().opener.open(addressBelow(docsUrl, taskDefinitions[task].docsPage)),
-    )
-    .catch(logFailure('Opening the documentation failed'));
-}
 
 function closeThisWindow(): void {
   const windows = host().window;
@@ -69,7 +61,10 @@ export function TaskFrame({
           {taskDefinitions[task].title}
         </Typography>
         <Tooltip title="Documentation">
-          <IconButton aria-label="Documentation" onClick={() => openDocumentation(task)}>
+          <IconButton
+            aria-label="Documentation"
+            onClick={() => openDocumentationPage(taskDefinitions[task].docsPage)}
+          >
             <GuideIcon />
           </IconButton>
         </Tooltip>

@@ -38,7 +38,7 @@ const presets: TaskPresets = {
     availableOptions: null,
     presetData: null,
   },
-  benchmark: { task: 'benchmark' },
+  benchmark: { task: 'benchmark', benchmarkOptions: [] },
 };
 
 function TaskPage({ task, applied }: { task: TaskType; applied: TaskPreset[] }) {

@@ -16,12 +16,17 @@ import { useServerConnection } from '../../workspace/connectionContext';
 import { CLOSE_AFTER_SUCCESS_MS, FALLBACK_CLOSE_MS, taskDefinitions } from './taskDefinitions';
 import { runInTerminal, TerminalRunError } from './terminalRun';
 
-/** What a page's Run gives the frame. */
-export interface TaskRunPlan {
-  /** One terminal text per run, each typed into its own terminal. */
-  texts: string[];
-  /** The model the main window selects once the toolkit has made it. */
+/** One script of a Run, typed into a terminal of its own. */
+export interface TaskRunTarget {
+  /** The terminal text: the script inside its here-document. */
+  text: string;
+  /** The model the main window selects once this script's toolkit run has made it. */
   select: ChangeSelectedModel;
+}
+
+/** What a page's Run gives the frame: one target per terminal, all started at once. */
+export interface TaskRunPlan {
+  runs: TaskRunTarget[];
 }
 
 export interface TaskRunState {
@@ -68,19 +73,22 @@ export function useTaskRun(task: TaskType): TaskRunState {
         return;
       }
       const { successMarker } = taskDefinitions[task];
+      // The first marker of any terminal ends the window and names the model to select.
       let finishing = false;
-      const onSuccess = () => {
+      const onSuccess = (select: ChangeSelectedModel) => {
         emitEvent(REFRESH_CONTENTS).catch(logFailure('Asking for a refresh failed'));
         if (finishing) return;
         finishing = true;
         later(CLOSE_AFTER_SUCCESS_MS, () => {
-          emitEvent(CHANGE_SELECTED_MODEL, { ...plan.select })
+          emitEvent(CHANGE_SELECTED_MODEL, { ...select })
             .catch(logFailure('Asking for the new model failed'))
             .finally(closeThisWindow);
         });
       };
       const started = await Promise.allSettled(
-        plan.texts.map((text) => runInTerminal({ connection, text, successMarker, onSuccess })),
+        plan.runs.map(({ text, select }) =>
+          runInTerminal({ connection, text, successMarker, onSuccess: () => onSuccess(select) }),
+        ),
       );
       const failures = started.flatMap((result) =>
         result.status === 'rejected' ? [result.reason as unknown] : [],

@@ -57,8 +57,12 @@ export function RetrainPage() {
   const prepareRun = () => {
     const values = getValues();
     return {
-      texts: [retrainScript.terminalText(values)],
-      select: { path: trainedModelPath(values), task: null },
+      runs: [
+        {
+          text: retrainScript.terminalText(values),
+          select: { path: trainedModelPath(values), task: null },
+        },
+      ],
     };
   };
 

@@ -119,8 +119,12 @@ export function TrainPage() {
       throw new Error(refusal);
     }
     return {
-      texts: [trainScript.terminalText(values)],
-      select: { path: trainedModelPath(values), task: null },
+      runs: [
+        {
+          text: trainScript.terminalText(values),
+          select: { path: trainedModelPath(values), task: null },
+        },
+      ],
     };
   };
 
