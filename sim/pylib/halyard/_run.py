@@ -97,11 +97,21 @@ def gpu_job(gpus, command):
             os.remove(path)
 
 
+# Made first in every output folder; hidden, as Jupyter leaves dot files out of its listings.
+_CLAIM = ".halyard-run"
+
+
 def create_output_folder(folder):
-    """Creates a run's output folder; refuses one that already holds results."""
+    """Creates a run's output folder; refuses one that already holds results, and one that
+    another run started at the same moment has claimed."""
     if os.path.isdir(folder) and os.listdir(folder):
         raise FileExistsError(f"The output folder {folder} already exists and is not empty.")
     os.makedirs(folder, exist_ok=True)
+    try:
+        os.close(os.open(os.path.join(folder, _CLAIM), os.O_CREAT | os.O_EXCL | os.O_WRONLY))
+    except FileExistsError:
+        raise FileExistsError(
+            f"The output folder {folder} is already used by another run.") from None
 
 
 def announce_folder(folder):
