@@ -1,0 +1,205 @@
+// The compression, conversion and benchmarking windows on the real app against the simulator,
+// started from the demo project's models: the main window has the model selected and answers the
+// window's preset request through its event hub; the windows are opened through the host as the
+// window openers open them. Each run goes through real server terminals to the toolkit stand-in,
+// and the main window selects the result. What a test adds to the demo project it removes again.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createWindow, rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { listing, readText, removeTree, serverSettings, writeText } from './lib/server.mjs';
+import { waitForTree } from './lib/tree.mjs';
+
+const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
+const base = () => process.env.HALYARD_JUPYTER_URL.replace(/\/$/, '');
+const PROJECT = 'demo-project';
+const TRAINED = `${PROJECT}/Trained models`;
+const COMPRESSED = `${PROJECT}/Compressed models`;
+const PRUNED = 'yolox-s-coco_PR_GM_0.5';
+
+const settings = () => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath: PROJECT });
+
+const terminalNames = async () => (await (await fetch(`${base()}/api/terminals`)).json()).map((t) => t.name);
+
+const selectedRow = (s) =>
+  s.execute(`return document.querySelector('[data-testid="model-tree"] [aria-selected="true"] .MuiTreeItem-label')?.textContent ?? null`);
+
+/** Selects a model in the main window's tree, as the user does. */
+async function selectModel(s, name) {
+  await s.clickWhenFree(`//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="${name}"]]/div`);
+  await s.waitFor(`${name} selected`, async () => (await selectedRow(s)) === name);
+}
+
+/** Records the events the main window receives from the task windows. */
+async function recordEvents(s) {
+  await s.execute(`
+    window.__events = [];
+    for (const name of ['refresh-contents', 'change-selected-model'])
+      window.__host.event.listen(name, (e) => window.__events.push({ name, payload: e.payload ?? null }));`);
+}
+
+const events = (s) => s.execute('return window.__events');
+
+/**
+ * Opens task window `label` from the main window (which must be the current one) and switches to
+ * it once its page has its preset; returns the main window's handle.
+ */
+async function openTaskWindow(s, label, ready) {
+  const [main] = await s.handles();
+  assert.deepEqual(await createWindow(s, label, `/main/examplecode/${label.toLowerCase()}`), { ok: true, value: null });
+  const handle = await s.waitFor(`the ${label} window`, async () => (await s.handles()).find((h) => h !== main));
+  await s.switchTo(handle);
+  await s.waitForElement(`[data-testid="task-page"][data-task="${label.toLowerCase()}"]`, 30000);
+  await s.waitFor(`the ${label} preset`, ready, 30000);
+  return main;
+}
+
+const fieldValue = (s, label) =>
+  s.execute(`return document.querySelector('input[aria-label="${label}"]')?.value ?? null`);
+
+async function typeInto(s, ariaLabel, text) {
+  await s.type(await s.waitForElement(`input[aria-label="${ariaLabel}"]`), text);
+}
+
+const runEnabled = async (s) => (await s.findAll('//button[normalize-space()="Run"][not(@disabled)]')).length === 1;
+
+async function chooseOption(s, comboboxXpath, option) {
+  await s.clickWhenFree(comboboxXpath);
+  await s.clickWhenFree(`//*[@role="option"][normalize-space()="${option}"]`);
+}
+
+/** Waits until the result record at `path` has `status` "completed". */
+function completed(s, path) {
+  return s.waitFor(`${path} completed`, async () => {
+    const text = await readText(path);
+    return text !== null && JSON.parse(text).status === 'completed';
+  }, 60000);
+}
+
+test('three compression ratios run in three terminals into three folders; the main window selects the first to finish', { skip }, async () => {
+  const folders = ['PR_GM_0.15', 'PR_GM_0.25', 'PR_L2_0.35'].map((suffix) => `yolox-s-coco_${suffix}`);
+  try {
+    await withApp(settings(), async (s) => {
+      await waitForTree(s, PROJECT, 'yolox-s-coco');
+      await selectModel(s, 'yolox-s-coco');
+      await recordEvents(s);
+      const main = await openTaskWindow(s, 'Compress', async () =>
+        (await fieldValue(s, 'Target model directory'))?.endsWith('/demo-project/Trained models/yolox-s-coco/best_fx.pt'));
+
+      assert.equal(await runEnabled(s), false, 'Run waits for a ratio');
+      await s.clickWhenFree('button[aria-label="Add a Geometric Median ratio"]');
+      await s.clickWhenFree('button[aria-label="Add a Geometric Median ratio"]');
+      await typeInto(s, 'Geometric Median ratio 1', '0.15');
+      await typeInto(s, 'Geometric Median ratio 2', '0.25');
+      // The same ratio twice would have two runs race for one folder: it runs once.
+      await typeInto(s, 'Geometric Median ratio 3', '0.15');
+      await typeInto(s, 'L2 Norm ratio 1', '0.35');
+      await s.waitFor('Run enabled', () => runEnabled(s));
+
+      const before = await terminalNames();
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.switchTo(main);
+      await s.waitFor('the Compress window to close', async () => (await s.handles()).length === 1, 30000);
+      const made = (await terminalNames()).filter((name) => !before.includes(name));
+      assert.equal(made.length, 3, `three terminals, one per run: ${made}`);
+
+      for (const folder of folders) await completed(s, `${COMPRESSED}/${folder}/metadata.json`);
+      const selections = (await events(s)).filter((e) => e.name === 'change-selected-model');
+      assert.equal(selections.length, 1, 'the first marker ends the window');
+      const [{ payload }] = selections;
+      assert.equal(payload.task, 'compress');
+      assert.ok(folders.map((f) => `${COMPRESSED}/${f}`).includes(payload.path), payload.path);
+      await s.waitFor('that run selected', async () => (await selectedRow(s)) === payload.path.split('/')[2], 30000);
+    });
+  } finally {
+    for (const folder of folders) await removeTree(`${COMPRESSED}/${folder}`);
+  }
+});
+
+test('a conversion of a compressed model lands under that model\'s "Converted" folder', { skip }, async () => {
+  const converted = `${COMPRESSED}/${PRUNED}/Converted`;
+  const folders = ['FP16', 'INT8'].map((type) => `${PRUNED}_jetson-agx-orin_5.1.1_${type}`);
+  try {
+    await withApp(settings(), async (s) => {
+      await waitForTree(s, PROJECT, PRUNED);
+      await selectModel(s, PRUNED);
+      await recordEvents(s);
+      const main = await openTaskWindow(s, 'Convert', async () =>
+        (await fieldValue(s, 'Path'))?.endsWith(`/demo-project/Compressed models/${PRUNED}/compressed_model.onnx`));
+
+      // The first framework, its first device and all its data types; the seed converted that
+      // device already, so the user takes the other JetPack.
+      await s.waitForElement('//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]');
+      await chooseOption(s, '//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]', 'Jetson AGX Orin JetPack 5.1.1');
+      await s.waitFor('both data types checked', async () =>
+        (await s.findAll('//*[@aria-label="Data Type"]//button[@aria-pressed="true"]')).length === 2);
+      await s.waitForElement('input[placeholder="/root/path/directory/*.npy"]');
+      // The user selects another model meanwhile; the finished conversion brings the source back.
+      await s.switchTo(main);
+      await selectModel(s, 'resnet18-cifar10');
+      await s.switchTo((await s.handles()).find((h) => h !== main));
+
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.switchTo(main);
+      await s.waitFor('the Convert window to close', async () => (await s.handles()).length === 1, 30000);
+      for (const folder of folders) await completed(s, `${converted}/${folder}/metadata.json`);
+      const record = JSON.parse(await readText(`${converted}/${folders[1]}/metadata.json`));
+      assert.equal(record.input_model_path.split('/').slice(2).join('/'), `${COMPRESSED}/${PRUNED}/compressed_model.onnx`);
+      assert.deepEqual((await events(s)).filter((e) => e.name === 'change-selected-model'), [
+        { name: 'change-selected-model', payload: { path: `${COMPRESSED}/${PRUNED}`, task: 'convert' } },
+      ]);
+      await s.waitFor('the compressed model selected again', async () => (await selectedRow(s)) === PRUNED, 30000);
+    });
+  } finally {
+    for (const folder of folders) await removeTree(`${converted}/${folder}`);
+  }
+});
+
+test('a benchmark of a completed conversion writes its record and the main window selects the model', { skip }, async () => {
+  let restore = null;
+  try {
+    await withApp(settings(), async (s) => {
+      await waitForTree(s, PROJECT, PRUNED);
+      await selectModel(s, PRUNED);
+      await recordEvents(s);
+      const main = await openTaskWindow(s, 'Benchmark', async () =>
+        (await fieldValue(s, 'Target model directory'))?.includes(`/Compressed models/${PRUNED}/Converted/`));
+      const converted = (await fieldValue(s, 'Target model directory')).replace(/^GPU server:\//, '');
+      const conversion = converted.split('/').slice(2, -1).join('/');
+      const file = `${conversion}/benchmark.json`;
+      const original = await readText(file);
+      restore = () => (original === null ? removeTree(file) : writeText(file, original));
+      const recordsBefore = original === null ? 0 : JSON.parse(original).length;
+      assert.ok(await s.execute(`return document.body.innerText.includes('NVIDIA')`), 'the brand caption');
+
+      await s.switchTo(main);
+      await selectModel(s, 'resnet18-cifar10');
+      await s.switchTo((await s.handles()).find((h) => h !== main));
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.switchTo(main);
+      await s.waitFor('the Benchmark window to close', async () => (await s.handles()).length === 1, 30000);
+      await s.waitFor('the benchmark completed', async () => {
+        const records = JSON.parse((await readText(file)) ?? '[]');
+        return records.length === recordsBefore + 1 && records[0].status === 'completed';
+      }, 60000);
+      assert.deepEqual((await events(s)).filter((e) => e.name === 'change-selected-model'), [
+        { name: 'change-selected-model', payload: { path: `${COMPRESSED}/${PRUNED}`, task: 'benchmark' } },
+      ]);
+      await s.waitFor('the converted model selected', async () => (await selectedRow(s)) === PRUNED, 30000);
+    });
+  } finally {
+    await restore?.();
+  }
+});
+
+test('a model without a completed conversion gets a Benchmark window that says so and cannot run', { skip }, async () => {
+  const model = 'Re_yolox-s-coco_PR_L2_0.5';
+  assert.ok(!(await listing(`${TRAINED}/${model}`)).includes('Converted'), 'the model has no conversion');
+  await withApp(settings(), async (s) => {
+    await waitForTree(s, PROJECT, model);
+    await selectModel(s, model);
+    await openTaskWindow(s, 'Benchmark', async () =>
+      s.execute(`return document.querySelector('[data-testid="no-benchmark-option"]')?.textContent ?? null`));
+    assert.match(await s.execute(`return document.body.innerText`), /There is no completed conversion of this model to benchmark\./);
+    assert.equal(await runEnabled(s), false);
+  });
+});
