@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createWindow, rememberedDemoAccount, withApp } from './lib/app.mjs';
 import { listing, readText, removeTree, serverSettings, writeText } from './lib/server.mjs';
-import { waitForTree } from './lib/tree.mjs';
+import { selectedRow, selectModel, waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 const base = () => process.env.HALYARD_JUPYTER_URL.replace(/\/$/, '');
@@ -19,15 +19,6 @@ const PRUNED = 'yolox-s-coco_PR_GM_0.5';
 const settings = () => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath: PROJECT });
 
 const terminalNames = async () => (await (await fetch(`${base()}/api/terminals`)).json()).map((t) => t.name);
-
-const selectedRow = (s) =>
-  s.execute(`return document.querySelector('[data-testid="model-tree"] [aria-selected="true"] .MuiTreeItem-label')?.textContent ?? null`);
-
-/** Selects a model in the main window's tree, as the user does. */
-async function selectModel(s, name) {
-  await s.clickWhenFree(`//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="${name}"]]/div`);
-  await s.waitFor(`${name} selected`, async () => (await selectedRow(s)) === name);
-}
 
 /** Records the events the main window receives from the task windows. */
 async function recordEvents(s) {

@@ -26,3 +26,13 @@ export async function waitForTree(s, project, model = null) {
     return model === null ? names.length > 0 : names.includes(model);
   }, 30000);
 }
+
+/** The name of the model row the tree has selected, or null. */
+export const selectedRow = (s) =>
+  s.execute(`return document.querySelector('[data-testid="model-tree"] [aria-selected="true"] .MuiTreeItem-label')?.textContent ?? null`);
+
+/** Selects the model row `name` as the user does, and waits until the tree shows it selected. */
+export async function selectModel(s, name) {
+  await s.clickWhenFree(`//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="${name}"]]/div`);
+  await s.waitFor(`${name} selected`, async () => (await selectedRow(s)) === name);
+}
