@@ -85,7 +85,7 @@ async function stopApp(run, failed) {
   run.stopped = true;
   if (failed) {
     // What the app and its driver said, and how the app ended, to tell a crash from a slow page.
-    console.error(app.driver.log.join('').slice(-4000));
+    console.error(app.driver.log.join('').slice(-12000));
     console.error(`app exit status: ${readExit(home)}`);
   }
   await shutdown(app).catch(() => undefined);
@@ -194,6 +194,7 @@ const proxy = await startRecordingProxy(process.env.HALYARD_JUPYTER_URL, { delay
 try {
   const rows = [['figure', 'value']];
   const demo = await demoProject(proxy);
+  const shown = (from) => console.log(table([rows[0], ...rows.slice(from)]));
   rows.push(
     [`demo project: first load (${DELAY_MS} ms per request)`, `${demo.firstLoadS.toFixed(1)} s`],
     [`demo project: blocking overlay up, ${OBSERVE_S} s after the first load`, percent(demo.overlayShare)],
@@ -201,6 +202,8 @@ try {
     ['demo project: requests in that time', demo.requests],
     ['demo project: user clicks', clickText(demo.clicks)],
   );
+  // Each part is shown as soon as it is measured: the large project takes many minutes.
+  shown(1);
   if (MODELS > 0) {
     if (!SYNTHETIC) throw new Error('SYNTHETIC_PROJECT_MODULE is not set; run bench/slowServer.sh.');
     const { createSyntheticProject } = await import(SYNTHETIC);
@@ -218,8 +221,9 @@ try {
       [`${MODELS} models: blocking overlay up during it`, percent(large.refresh.overlayShare)],
       [`${MODELS} models: user clicks during it`, clickText(large.clicks)],
     );
+    shown(6);
   }
-  console.log(`Slow server (${process.env.HALYARD_BINARY ?? 'build/host/halyard'})`);
+  console.log(`\nSlow server (${process.env.HALYARD_BINARY ?? 'build/host/halyard'})`);
   console.log(table(rows));
 } finally {
   await proxy.close();
