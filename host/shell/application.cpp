@@ -17,7 +17,10 @@ namespace shell {
 
 Application::Application(AppConfig config)
     : config_(std::move(config)),
-      events_([this](const nlohmann::json& message) { broadcast(message); }),
+      events_([this](const nlohmann::json& message) { broadcast(message); },
+              [this](std::uint64_t window_id, const nlohmann::json& message) {
+                post_to_window(window_id, message);
+              }),
       store_(config_dir(config_.bundle_identifier)),
       net_(config_.net_limits, config_.http_methods),
       downloads_(config_.net_limits),
@@ -135,7 +138,7 @@ void Application::show_application(std::string_view front_label) {
 }
 
 void Application::run_command(const std::string& name, const nlohmann::json& args,
-                              CommandDone answer) {
+                              const CommandCaller& caller, CommandDone answer) {
   // Handlers finish on any thread; the page is answered on the main loop.
   CommandDone done = [answer = std::move(answer)](CommandOutcome outcome) {
     post_to_main([answer, outcome = std::move(outcome)] { answer(outcome); });
@@ -144,7 +147,7 @@ void Application::run_command(const std::string& name, const nlohmann::json& arg
     done({nullptr, "command " + name + " not found"});
     return;
   }
-  command_handler_(name, args, std::move(done));
+  command_handler_(name, args, caller, std::move(done));
 }
 
 std::string Application::bridge_script_for(const std::string& label) const {

@@ -55,8 +55,13 @@ struct CommandOutcome {
 };
 // `done` may be called from any thread, exactly once.
 using CommandDone = std::function<void(CommandOutcome)>;
-using CommandHandler =
-    std::function<void(const std::string& name, const nlohmann::json& args, CommandDone done)>;
+// Who called a command: the window whose page did, so that a command can report to it alone
+// (EventBus::emit_to) while it runs.
+struct CommandCaller {
+  std::uint64_t window_id = 0;
+};
+using CommandHandler = std::function<void(const std::string& name, const nlohmann::json& args,
+                                          const CommandCaller& caller, CommandDone done)>;
 // What a close request on a window (its close button, or a page asking) leads to.
 enum class CloseAction {
   close,             // the window closes
@@ -109,7 +114,8 @@ class Application {
   void window_destroyed(std::uint64_t id);
   // Carries out the close handler's answer; true when the window may close.
   bool close_requested(Window& window);
-  void run_command(const std::string& name, const nlohmann::json& args, CommandDone answer);
+  void run_command(const std::string& name, const nlohmann::json& args, const CommandCaller& caller,
+                   CommandDone answer);
   std::string bridge_script_for(const std::string& label) const;
   WebKitWebContext* web_context() const { return context_.get(); }
 

@@ -97,13 +97,14 @@ const std::map<std::string, Operation>& operations() {
        [](Call& c) {
          json args = c.args.value("args", json::object());
          Reply reply = c.reply;
-         c.app.run_command(c.str("command"), args, [reply](CommandOutcome outcome) {
-           if (outcome.error) {
-             reply.reject(*outcome.error);
-           } else {
-             reply.resolve(outcome.value);
-           }
-         });
+         c.app.run_command(c.str("command"), args, CommandCaller{c.window.id()},
+                           [reply](CommandOutcome outcome) {
+                             if (outcome.error) {
+                               reply.reject(*outcome.error);
+                             } else {
+                               reply.resolve(outcome.value);
+                             }
+                           });
        }},
       {"event.emit",
        [](Call& c) {

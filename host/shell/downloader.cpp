@@ -5,20 +5,41 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace shell {
 
 struct Downloader::Transfer {
+  explicit Transfer(DownloadJob j) : job(std::move(j)), throttle(job.progress_interval) {}
+
   DownloadJob job;
   CURL* easy = nullptr;
   std::string reason;
   int write_error = 0;
+  std::uint64_t received = 0;
+  ProgressThrottle throttle;
   char error_text[CURL_ERROR_SIZE] = {};
 
   long status() const {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     return status;
+  }
+
+  // The length the 2xx answer announced, if it did.
+  std::optional<std::uint64_t> total() const {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0 || !(status() >= 200 && status() <= 299)) {
+      return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(length);
+  }
+
+  void report(bool final) {
+    if (!job.progress) return;
+    if (!final && !throttle.due(ProgressThrottle::Clock::now())) return;
+    job.progress({received, total(), final});
   }
 };
 
@@ -53,7 +74,10 @@ size_t Downloader::on_body(char* data, size_t size, size_t count, void* user) {
   // The body of an error answer is not the file asked for: stop before a byte of it is kept.
   if (!is_success(transfer->status())) return 0;
   transfer->write_error = transfer->job.write(std::string_view(data, size * count));
-  return transfer->write_error ? 0 : size * count;
+  if (transfer->write_error) return 0;
+  transfer->received += size * count;
+  transfer->report(false);
+  return size * count;
 }
 
 Downloader::Downloader(NetLimits limits) : limits_(limits) {
@@ -88,8 +112,7 @@ void Downloader::add_waiting() {
     jobs.swap(waiting_);
   }
   for (auto& job : jobs) {
-    auto transfer = std::make_unique<Transfer>();
-    transfer->job = std::move(job);
+    auto transfer = std::make_unique<Transfer>(std::move(job));
     CURL* easy = transfer->easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, transfer->job.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -143,6 +166,7 @@ void Downloader::complete(CURL* easy, CURLcode code) {
   } else if (code != CURLE_OK) {
     outcome.error = transfer->error_text[0] ? transfer->error_text : curl_easy_strerror(code);
   }
+  transfer->report(true);
   curl_easy_cleanup(easy);
   transfer->job.done(outcome);
 }
@@ -171,6 +195,7 @@ void Downloader::stop_all() {
   for (Transfer* raw : std::set<Transfer*>(active_)) {
     std::unique_ptr<Transfer> transfer(raw);
     curl_multi_remove_handle(multi_, transfer->easy);
+    transfer->report(true);
     curl_easy_cleanup(transfer->easy);
     transfer->job.done(stopped);
   }
@@ -180,7 +205,10 @@ void Downloader::stop_all() {
     std::lock_guard lock(mutex_);
     jobs.swap(waiting_);
   }
-  for (auto& job : jobs) job.done(stopped);
+  for (auto& job : jobs) {
+    if (job.progress) job.progress({0, std::nullopt, true});
+    job.done(stopped);
+  }
 }
 
 }  // namespace shell

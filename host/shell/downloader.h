@@ -8,11 +8,13 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -33,6 +35,33 @@ struct DownloadOutcome {
   int write_error = 0;
 };
 
+// How far a download has come.
+struct DownloadProgress {
+  // Bytes of the 2xx answer's body received and written so far.
+  std::uint64_t received = 0;
+  // The length the answer announced; none without one (a chunked answer) or before the answer.
+  std::optional<std::uint64_t> total;
+  // The last report of the download, sent just before `done`.
+  bool final = false;
+};
+
+// Lets a report through when none has been let through for `interval`; the first one always
+// passes. Used on one thread only.
+class ProgressThrottle {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit ProgressThrottle(std::chrono::milliseconds interval) : interval_(interval) {}
+  bool due(Clock::time_point now) {
+    if (last_ && now - *last_ < interval_) return false;
+    last_ = now;
+    return true;
+  }
+
+ private:
+  std::chrono::milliseconds interval_;
+  std::optional<Clock::time_point> last_;
+};
+
 struct DownloadJob {
   std::string url;
   // Called on the downloader's thread with each piece of a 2xx answer's body, in order. Returns
@@ -40,6 +69,10 @@ struct DownloadJob {
   std::function<int(std::string_view piece)> write;
   // Called once, on the downloader's thread, when the download has ended.
   std::function<void(const DownloadOutcome&)> done;
+  // Optional. Called on the downloader's thread while the body arrives, at most once per
+  // `progress_interval`, and once more (marked final) right before `done`, whatever the outcome.
+  std::function<void(const DownloadProgress&)> progress;
+  std::chrono::milliseconds progress_interval{100};
 };
 
 class Downloader {

@@ -20,4 +20,10 @@ void EventBus::emit(const std::string& name, const std::optional<nlohmann::json>
   for (const auto& listener : listeners) listener(text);
 }
 
+void EventBus::emit_to(std::uint64_t window_id, const std::string& name,
+                       const nlohmann::json& payload) {
+  deliver_to_(window_id,
+              {{"kind", "event"}, {"name", name}, {"id", next_id_++}, {"payload", payload}});
+}
+
 }  // namespace shell

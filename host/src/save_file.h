@@ -35,9 +35,12 @@ struct SaveOutcome {
 // (shell/confined_path.h). The body is streamed into a temporary file beside the target and put
 // under its free name only when it is complete and came with a 2xx answer; any failure (answer
 // outside 2xx, cut-off body, time limit, write error) removes it. Checks its arguments at once
-// (shell::HostError); `done` is then called once, on the downloader's thread.
+// (shell::HostError); `done` is then called once, on the downloader's thread. `progress`, when
+// given, is called on that thread as the downloader reports (shell/downloader.h), its final
+// report before `done`.
 void save_file(shell::Downloader& downloader, const std::filesystem::path& folder,
                const std::string& url, const std::string& filename,
-               std::function<void(const SaveOutcome&)> done);
+               std::function<void(const SaveOutcome&)> done,
+               std::function<void(const shell::DownloadProgress&)> progress = nullptr);
 
 }  // namespace halyard

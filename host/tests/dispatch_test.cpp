@@ -3,6 +3,7 @@
 
 #include "cmd.h"
 #include "shell/args.h"
+#include "shell/event_bus.h"
 
 TEST(Dispatch, UnknownCommandsFailWithTheirName) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display";
@@ -11,7 +12,7 @@ TEST(Dispatch, UnknownCommandsFailWithTheirName) {
   shell::Application app(config);
   auto dispatch = halyard::cmd::make_dispatcher(app);
   std::optional<std::string> error;
-  dispatch("format_disk", nlohmann::json::object(),
+  dispatch("format_disk", nlohmann::json::object(), shell::CommandCaller{},
            [&](shell::CommandOutcome outcome) { error = outcome.error; });
   EXPECT_EQ(error, "command format_disk not found");
 }
@@ -31,4 +32,48 @@ TEST(Dispatch, ArgumentErrorsNameTheArgumentAndTheCall) {
     EXPECT_STREQ(e.what(), "missing argument 'filename' of save_file");
   }
   EXPECT_EQ(shell::number_arg(args, "width", "change_main_window_size"), 1200);
+}
+
+TEST(Dispatch, SaveFileRefusesABadProgressName) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display";
+  shell::AppConfig config;
+  config.bundle_identifier = "com.example.test";
+  shell::Application app(config);
+  auto dispatch = halyard::cmd::make_dispatcher(app);
+  for (const nlohmann::json& progress :
+       {nlohmann::json(3), nlohmann::json(""), nlohmann::json("a\nb"),
+        nlohmann::json(std::string(129, 'p'))}) {
+    SCOPED_TRACE(progress.dump());
+    std::optional<std::string> error;
+    dispatch(
+        "save_file", {{"url", "http://127.0.0.1:9/x"}, {"filename", "x"}, {"progress", progress}},
+        shell::CommandCaller{1}, [&](shell::CommandOutcome outcome) { error = outcome.error; });
+    EXPECT_EQ(error, "invalid argument 'progress' of save_file");
+  }
+}
+
+TEST(EventBus, AnEventForOneWindowReachesThatWindowAlone) {
+  std::vector<nlohmann::json> broadcast;
+  std::vector<std::pair<std::uint64_t, nlohmann::json>> direct;
+  shell::EventBus bus([&](const nlohmann::json& message) { broadcast.push_back(message); },
+                      [&](std::uint64_t window, const nlohmann::json& message) {
+                        direct.emplace_back(window, message);
+                      });
+  int heard = 0;
+  bus.listen("download-progress", [&](const auto&) { ++heard; });
+  bus.emit_to(7, "download-progress", {{"id", "d1"}, {"received", 10}});
+  bus.emit("other", std::nullopt);
+  bus.emit_to(9, "download-progress", {{"id", "d2"}});
+
+  ASSERT_EQ(direct.size(), 2u);
+  EXPECT_EQ(direct[0].first, 7u);
+  EXPECT_EQ(direct[0].second["kind"], "event");
+  EXPECT_EQ(direct[0].second["name"], "download-progress");
+  EXPECT_EQ(direct[0].second["payload"], (nlohmann::json{{"id", "d1"}, {"received", 10}}));
+  EXPECT_EQ(direct[1].first, 9u);
+  // Each event has its own id, in one sequence with the broadcast ones.
+  ASSERT_EQ(broadcast.size(), 1u);
+  EXPECT_LT(direct[0].second["id"], broadcast[0]["id"]);
+  EXPECT_LT(broadcast[0]["id"], direct[1].second["id"]);
+  EXPECT_EQ(heard, 0) << "the host's listeners hear only the events sent to every window";
 }

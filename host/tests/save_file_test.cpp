@@ -4,12 +4,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "scripted_server.h"
 #include "shell/error.h"
@@ -77,6 +81,8 @@ halyard::SaveOutcome save(shell::Downloader& downloader, const fs::path& folder,
 }
 
 const std::string kModel = "ONNX model bytes";
+constexpr int kSlowPieces = 60;
+constexpr std::uint64_t kSlowBytes = 60'000;
 const std::string kLarge = [] {
   std::string body(8 << 20, '\0');
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 % 251);
@@ -116,6 +122,16 @@ std::map<std::string, ScriptedServer::Script> download_routes() {
                 std::string(1000, 'x'));
        }},
       {"/files/never-answers", [](C& c) { c.wait_until_closed(); }},
+      // A body that takes about 1.2 s to arrive, in 60 pieces.
+      {"/files/slow",
+       [](C& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSlowBytes) +
+                "\r\nConnection: close\r\n\r\n");
+         for (int i = 0; i < kSlowPieces; ++i) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+           if (!c.send(std::string(kSlowBytes / kSlowPieces, 's'))) return;
+         }
+       }},
       {"/files/stops-mid-body",
        [](C& c) {
          c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + std::string(1000, 'x'));
@@ -125,6 +141,35 @@ std::map<std::string, ScriptedServer::Script> download_routes() {
 }
 
 }  // namespace
+
+// Every progress report of one download, with the time it came.
+struct ProgressLog {
+  std::mutex mutex;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, shell::DownloadProgress>> reports;
+
+  std::function<void(const shell::DownloadProgress&)> recorder() {
+    return [this](const shell::DownloadProgress& p) {
+      std::lock_guard lock(mutex);
+      reports.emplace_back(std::chrono::steady_clock::now(), p);
+    };
+  }
+};
+
+// Like save() above, with progress reports.
+halyard::SaveOutcome save_with_progress(shell::Downloader& downloader, const fs::path& folder,
+                                        const std::string& url, ProgressLog& log) {
+  auto promise = std::make_shared<std::promise<halyard::SaveOutcome>>();
+  auto future = promise->get_future();
+  halyard::save_file(
+      downloader, folder, url, "model.onnx",
+      [promise](const halyard::SaveOutcome& outcome) { promise->set_value(outcome); },
+      log.recorder());
+  if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the download of " << url << " never ended";
+    return {{}, "never ended"};
+  }
+  return future.get();
+}
 
 TEST(SaveFile, NumberedNamesComeFromTheOriginalName) {
   const struct {
@@ -342,4 +387,90 @@ TEST(SaveFile, StalePartFilesOfKilledDownloadsAreRemoved) {
   EXPECT_EQ(halyard::remove_stale_part_files(dir.path()), 2);
   EXPECT_EQ(dir.entries(), (std::set<std::string>{".model.onnx.part-abc", "model.onnx.part-a1B2c3",
                                                   "notes.txt", ".hidden"}));
+}
+
+TEST(DownloadProgress, TheThrottleLetsOneReportThroughPerInterval) {
+  using std::chrono::milliseconds;
+  shell::ProgressThrottle throttle(milliseconds(100));
+  const auto t0 = shell::ProgressThrottle::Clock::now();
+  EXPECT_TRUE(throttle.due(t0));
+  EXPECT_FALSE(throttle.due(t0 + milliseconds(1)));
+  EXPECT_FALSE(throttle.due(t0 + milliseconds(99)));
+  EXPECT_TRUE(throttle.due(t0 + milliseconds(100)));
+  EXPECT_FALSE(throttle.due(t0 + milliseconds(150)));
+  EXPECT_TRUE(throttle.due(t0 + milliseconds(400)));
+  EXPECT_FALSE(throttle.due(t0 + milliseconds(499)));
+}
+
+TEST(DownloadProgress, ReportsAtMostTenTimesASecondThenAFinalOneBeforeTheAnswer) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
+  TempDir dir;
+  ProgressLog log;
+  const auto started = std::chrono::steady_clock::now();
+  const auto outcome = save_with_progress(downloader, dir.path(), server.url("/files/slow"), log);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(outcome.error, "");
+  EXPECT_EQ(fs::file_size(outcome.path), kSlowBytes);
+
+  std::lock_guard lock(log.mutex);
+  ASSERT_GE(log.reports.size(), 2u);
+  const auto& [last_time, last] = log.reports.back();
+  EXPECT_TRUE(last.final);
+  EXPECT_EQ(last.received, kSlowBytes);
+  EXPECT_EQ(last.total, std::optional<std::uint64_t>(kSlowBytes));
+  const std::vector running(log.reports.begin(), log.reports.end() - 1);
+  // The body flowed for about 1.2 s: several reports, never more than one per 100 ms.
+  EXPECT_GE(running.size(), 5u);
+  const auto interval_count =
+      std::chrono::duration_cast<std::chrono::milliseconds>(took).count() / 100;
+  EXPECT_LE(static_cast<long>(running.size()), interval_count + 1);
+  std::uint64_t previous = 0;
+  for (size_t i = 0; i < running.size(); ++i) {
+    const auto& [time, report] = running[i];
+    EXPECT_FALSE(report.final);
+    EXPECT_EQ(report.total, std::optional<std::uint64_t>(kSlowBytes));
+    EXPECT_GE(report.received, previous);
+    EXPECT_LE(report.received, kSlowBytes);
+    previous = report.received;
+    if (i > 0) {
+      EXPECT_GE(time - running[i - 1].first, std::chrono::milliseconds(95)) << i;
+    }
+  }
+}
+
+TEST(DownloadProgress, AChunkedAnswerHasNoTotalAndAFailureStillGetsItsFinalReport) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
+  {
+    TempDir dir;
+    ProgressLog log;
+    const auto outcome =
+        save_with_progress(downloader, dir.path(), server.url("/files/chunked"), log);
+    EXPECT_EQ(outcome.error, "");
+    std::lock_guard lock(log.mutex);
+    ASSERT_FALSE(log.reports.empty());
+    for (const auto& [time, report] : log.reports) EXPECT_EQ(report.total, std::nullopt);
+    EXPECT_TRUE(log.reports.back().second.final);
+    EXPECT_EQ(log.reports.back().second.received, kModel.size());
+  }
+  for (const char* route : {"/files/missing", "/files/cut-fixed-length"}) {
+    SCOPED_TRACE(route);
+    TempDir dir;
+    ProgressLog log;
+    const auto outcome = save_with_progress(downloader, dir.path(), server.url(route), log);
+    EXPECT_NE(outcome.error, "");
+    std::lock_guard lock(log.mutex);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_TRUE(log.reports.back().second.final);
+    EXPECT_EQ(std::count_if(log.reports.begin(), log.reports.end(),
+                            [](const auto& entry) { return entry.second.final; }),
+              1);
+    // An error answer's body is never counted as the file's.
+    if (std::string(route) == "/files/missing") {
+      EXPECT_EQ(log.reports.size(), 1u);
+      EXPECT_EQ(log.reports.back().second.received, 0u);
+      EXPECT_EQ(log.reports.back().second.total, std::nullopt);
+    }
+  }
 }
