@@ -159,6 +159,14 @@ class DemoProject:
         Benchmarker().benchmark_model(input_model_path=path, target_device_name=device,
                                       target_software_version=version)
 
+    def set_compressed_figures(self, folder_name, **figures):
+        """Sets a finished compression's figures where the toolkit run gave others: values at the
+        edges of the app's rounding (FLOPs shown in millions, parameters with four decimals)."""
+        path = os.path.join(self.compressed, folder_name, "metadata.json")
+        record = _records.read_json(path)
+        record["results"]["compressed_model"].update(figures)
+        _records.write_json(path, record)
+
     def snapshot_training(self, name, task, model, dataset, img_size, epochs, done, status):
         folder = os.path.join(self.trained, name)
         os.makedirs(folder)
@@ -221,6 +229,11 @@ def seed_demo_project(ws):
                           ("PR_GM", 0.95)):
         demo.compress("yolox-s-coco", method, ratio)
     demo.compress("resnet18-cifar10", "PR_L2", 0.4)
+    demo.train("mobilenetv3-l-cifar10", "classification", "MobileNetV3-L", "cifar10-mini", 224, 20,
+               AdamW(lr=0.001))
+    demo.compress("mobilenetv3-l-cifar10", "PR_GM", 0.6)
+    demo.set_compressed_figures("mobilenetv3-l-cifar10_PR_GM_0.6", flops=1_499_999,
+                                number_of_parameters=2_500_000)
     demo.train("Re_yolox-s-coco_PR_L2_0.5", "detection", "YOLOX-S", "coco-mini", 640, 15,
                AdamW(lr=0.0005),
                fx_model=demo.server(demo.compressed, "yolox-s-coco_PR_L2_0.5", "compressed_model.pt"))
@@ -237,6 +250,8 @@ def seed_demo_project(ws):
     # Wrong JetPack for this conversion: the record ends in "error".
     demo.benchmark(yolo, "yolox-s-coco_jetson-agx-orin_6.0_FP16", "jetson-agx-orin", "5.1.1")
     demo.benchmark(yolo, "yolox-s-coco_intel-xeon-w-2233__FP32", "intel-xeon-w-2233", None)
+    # Measured again: one file with three records.
+    demo.benchmark(yolo, "yolox-s-coco_jetson-agx-orin_6.0_FP16", "jetson-agx-orin", "6.0")
     demo.benchmark(pruned, "yolox-s-coco_PR_GM_0.5_jetson-agx-orin_6.0_FP16", "jetson-agx-orin", "6.0")
     demo.benchmark(pruned, "yolox-s-coco_PR_GM_0.5_x86-cpu__FP32", "x86-cpu", None)
     demo.snapshot_benchmark(os.path.join(resnet, "Converted", "resnet18-cifar10_jetson-nano_4.6_FP16"),

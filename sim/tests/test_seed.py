@@ -51,6 +51,20 @@ class SeedTest(unittest.TestCase):
                         self.assertEqual(parts[:2], ["", "ws-root"])
                         self.assertTrue(os.path.exists(self.ws.path(*parts[2:])))
 
+    def test_the_detail_views_fixtures_are_there(self):
+        # A benchmark file whose records the user deletes one at a time.
+        self.assertEqual(len(self.records(
+            "Trained models/yolox-s-coco/Converted/yolox-s-coco_jetson-agx-orin_6.0_FP16/"
+            "benchmark.json")[0]), 3)
+        # Figures at the edges of the compression table's rounding.
+        [record] = self.records("Compressed models/mobilenetv3-l-cifar10_PR_GM_0.6/metadata.json")
+        self.assertEqual(record["status"], "completed")
+        figures = record["results"]["compressed_model"]
+        self.assertEqual((figures["flops"], figures["number_of_parameters"]), (1_499_999, 2_500_000))
+        # FLOPs are plain counts, as the toolkit reports them (the table shows millions).
+        original = record["results"]["original_model"]
+        self.assertEqual(original["flops"], 220_000_000)
+
     def test_datasets_offer_usable_and_unusable_folders_per_task(self):
         for folder in TASK_FOLDERS:
             with self.subTest(folder):

@@ -68,11 +68,12 @@ def input_shapes(img_size):
 
 
 def model_figures(model, img_size):
+    """Size in MB; FLOPs and parameters as plain counts, as the toolkit reports them."""
     params_m, gflops, size_mb = _catalog.MODEL_FIGURES[model]
     base = 640 if model.startswith("YOLOX") else 224
     return {
         "size": round(size_mb, 2),
-        "flops": round(gflops * 1000 * (img_size / base) ** 2, 2),
+        "flops": int(gflops * 1e9 * (img_size / base) ** 2),
         "number_of_parameters": int(params_m * 1_000_000),
     }
 
@@ -87,14 +88,14 @@ def compressed_figures(original, method, ratio):
         flop_keep = 0.82 - 0.40 * ratio
     return {
         "size": round(original["size"] * param_keep + 0.05, 2),
-        "flops": round(original["flops"] * flop_keep, 2),
+        "flops": int(original["flops"] * flop_keep),
         "number_of_parameters": int(original["number_of_parameters"] * param_keep),
     }
 
 
-def latency_ms(flops_m, device_name, data_type, seed):
+def latency_ms(flops, device_name, data_type, seed):
     rng = random.Random(seed)
-    base = 0.35 + flops_m / 9000.0
+    base = 0.35 + flops / 9e9
     value = base * _catalog.DEVICE_SLOWDOWN[device_name] / _catalog.DATA_TYPE_SPEEDUP[data_type]
     return round(value * rng.uniform(0.93, 1.07), 3)
 

@@ -92,4 +92,4 @@ class Benchmarker:
         if info.get("model") in _catalog.MODEL_FIGURES:
             size = info["input_shapes"][0]["dimension"][0]
             return _records.model_figures(info["model"], size)["flops"]
-        return 1000.0
+        return 1e9
