@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { TASK_TYPES } from './vocabulary';
 import type { Json } from '../bridge/hostApi';
 import {
+  readDownloadProgress,
   dataTransferEvent,
   readChangeSelectedModel,
   syncDataEvent,
@@ -39,5 +40,31 @@ describe('readChangeSelectedModel', () => {
     ['no payload', undefined, undefined],
   ])('reads %s', (_, payload, expected) => {
     expect(readChangeSelectedModel(payload)).toEqual(expected);
+  });
+});
+
+describe('readDownloadProgress', () => {
+  it.each<[string, Json | undefined, unknown]>([
+    [
+      'a report with a total',
+      { id: 'd1', received: 10, total: 100, final: false },
+      { id: 'd1', received: 10, total: 100, final: false },
+    ],
+    [
+      'a final report without a total',
+      { id: 'd1', received: 5, total: null, final: true },
+      { id: 'd1', received: 5, total: null, final: true },
+    ],
+    [
+      'no total field',
+      { id: 'd1', received: 0 },
+      { id: 'd1', received: 0, total: null, final: false },
+    ],
+    ['no id', { received: 1, total: 2 }, undefined],
+    ['a negative count', { id: 'd1', received: -1 }, undefined],
+    ['a total as text', { id: 'd1', received: 1, total: '2' }, undefined],
+    ['no payload', undefined, undefined],
+  ])('%s', (_, payload, expected) => {
+    expect(readDownloadProgress(payload)).toEqual(expected);
   });
 });

@@ -34,7 +34,23 @@ export const TRANSFER_LOGIN_INFO = 'transfer-login-info';
 /** Host → main, when the user chose Logout in the tray menu; its payload is the empty text. */
 export const LOGOUT_FROM_TRAY = 'logout-from-tray';
 
+/**
+ * Host → the window that started a download with a `progress` name (the `save_file` command):
+ * how far it has come, about ten times a second, and a final report before the command answers.
+ */
+export const DOWNLOAD_PROGRESS = 'download-progress';
+
 export type JsonRecord = { [key: string]: Json };
+
+export interface DownloadProgress {
+  /** The name the page gave the download. */
+  id: string;
+  /** Bytes received and written so far. */
+  received: number;
+  /** The length the server announced; null when it announced none. */
+  total: number | null;
+  final: boolean;
+}
 
 export interface ChangeSelectedModel {
   /** Display path of the model folder: project, kind folder and model folder. */
@@ -52,6 +68,7 @@ export interface EventPayloads {
   [CHANGE_SELECTED_MODEL]: ChangeSelectedModel;
   [TRANSFER_LOGIN_INFO]: boolean;
   [LOGOUT_FROM_TRAY]: '';
+  [DOWNLOAD_PROGRESS]: DownloadProgress;
 }
 
 export function isJsonRecord(payload: Json | undefined): payload is JsonRecord {
@@ -75,4 +92,18 @@ export function readChangeSelectedModel(
   const task = payload.task ?? null;
   if (task !== null && !isTaskType(task)) return undefined;
   return { path: payload.path, task };
+}
+
+function isCount(value: Json | undefined): value is number {
+  return typeof value === 'number' && Number.isFinite(value) && value >= 0;
+}
+
+/** Reads a "download-progress" payload; undefined when it is not one. */
+export function readDownloadProgress(payload: Json | undefined): DownloadProgress | undefined {
+  if (!isJsonRecord(payload) || typeof payload.id !== 'string' || !isCount(payload.received)) {
+    return undefined;
+  }
+  const total = payload.total ?? null;
+  if (total !== null && !isCount(total)) return undefined;
+  return { id: payload.id, received: payload.received, total, final: payload.final === true };
 }

@@ -12,6 +12,7 @@ import { ServerHostDialog } from '../../workspace/setup/ServerHostDialog';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { useLogout } from '../../workspace/useLogout';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
+import { WarningToastContainer } from '../../shared/widgets/WarningToast';
 import type { MainFrameContext } from './mainFrameContext';
 import { NavigationRail } from './NavigationRail';
 import { useEventHub } from './useEventHub';
@@ -88,6 +89,8 @@ export function MainFrame({ sidePanel }: { sidePanel: ReactNode }) {
         />
       )}
       <BusyOverlay open={blocking} />
+      {/* One for the window, so that a toast outlives the page that raised it. */}
+      <WarningToastContainer />
       <ServerHostDialog open={isServerHostOpen} onClose={() => setIsServerHostOpen(false)} />
       <NewProjectDialog open={isNewProjectOpen} onClose={() => setIsNewProjectOpen(false)} />
     </Box>

@@ -3,6 +3,7 @@
 // Each is sent once: answering that task's window clears it.
 
 import { create } from 'zustand';
+import type { TaskType } from '../../shared/vocabulary';
 import type { PresetInputs } from '../../tasks/presets';
 
 export interface TaskPresetRecord {
@@ -18,3 +19,10 @@ export const useTaskPresetRecord = create<TaskPresetRecord>()((set) => ({
   setConvertPresetData: (convertPresetData) => set({ convertPresetData }),
   setSelectedCompressInfo: (selectedCompressInfo) => set({ selectedCompressInfo }),
 }));
+
+/** What serving a task window its preset uses up of the record: each value is sent once. */
+export function clearSentPresetData(task: TaskType): void {
+  const { setConvertPresetData, setSelectedCompressInfo } = useTaskPresetRecord.getState();
+  if (task === 'convert') setConvertPresetData(null);
+  if (task === 'retrain') setSelectedCompressInfo(null);
+}

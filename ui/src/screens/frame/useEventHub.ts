@@ -13,16 +13,9 @@ import { getVisualizeData } from '../../workspace/contentsModel';
 import { useContentsEvents } from '../../workspace/contentsPollingHooks';
 import type { TaskType } from '../../shared/vocabulary';
 import { usePanelOpenState } from './panelOpenState';
-import { useTaskPresetRecord } from './taskPresetRecord';
+import { clearSentPresetData } from './taskPresetRecord';
 import { type TaskPresetSender, useTaskPresetSender } from './taskPresetSender';
 import { logFailure } from '../../bridge/errors';
-
-/** What answering a task window's request uses up of the stored preset record. */
-function clearSentPresetData(task: TaskType): void {
-  const { setConvertPresetData, setSelectedCompressInfo } = useTaskPresetRecord.getState();
-  if (task === 'convert') setConvertPresetData(null);
-  if (task === 'retrain') setSelectedCompressInfo(null);
-}
 
 function useTaskSync(task: TaskType, sendTaskPreset: TaskPresetSender): void {
   useHostEvent(syncDataEvent(task), () => {

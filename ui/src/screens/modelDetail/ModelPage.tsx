@@ -6,7 +6,7 @@ import { useSettingsStore } from '../../workspace/settingsStore';
 import { EmptyProjectState } from './EmptyProjectState';
 import { MissingProjectState } from './MissingProjectState';
 import { MissingServerState } from './MissingServerState';
-import { ModelDetailPlaceholder } from './ModelDetailPlaceholder';
+import { ModelDetail } from './ModelDetail';
 import { modelPageState } from './modelPageState';
 import { UnreadableModelState } from './UnreadableModelState';
 
@@ -20,9 +20,8 @@ export function ModelPage() {
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
   const contentsCount = useContentsStore((state) => state.contents?.length ?? 0);
   const selectedPath = useContentsStore((state) => state.selectedPath);
-  const hasSelectedModel = useContentsStore(
-    (state) => state.selectedModelInfo.modelInfo !== undefined,
-  );
+  const selection = useContentsStore((state) => state.selectedModelInfo);
+  const hasSelectedModel = selection.modelInfo !== undefined;
   const state = modelPageState({
     isServerMissing,
     isProjectListLoaded,
@@ -40,8 +39,8 @@ export function ModelPage() {
         <UnreadableModelState displayPath={selectedPath} />
       )}
       {state === 'emptyProject' && <EmptyProjectState />}
-      {state === 'detail' && selectedPath !== null && (
-        <ModelDetailPlaceholder displayPath={selectedPath} />
+      {state === 'detail' && selection.modelInfo && (
+        <ModelDetail selection={selection} modelInfo={selection.modelInfo} />
       )}
     </Box>
   );

@@ -2,7 +2,7 @@ import { useCallback } from 'react';
 import { useRefreshAllContents } from '../../workspace/contentsPollingHooks';
 import { deleteContents } from '../../workspace/jupyterClient';
 import { useServerConnection } from '../../workspace/connectionContext';
-import { type DeleteConfirmation, useDeleteConfirmation } from './useDeleteConfirmation';
+import { type DeleteConfirmation, useDeleteConfirmation } from '../frame/useDeleteConfirmation';
 import { logFailure } from '../../bridge/errors';
 
 export interface ModelDeletion extends DeleteConfirmation {

@@ -35,6 +35,8 @@ export interface DialogFrameProps {
   contentSx?: SxProps<Theme>;
   /** The close cross in the small size. */
   smallClose?: boolean;
+  /** In pixels; most dialogs have the common width. */
+  width?: number;
 }
 
 export function DialogFrame({
@@ -51,6 +53,7 @@ export function DialogFrame({
   busy = false,
   contentSx,
   smallClose = false,
+  width = DIALOG_WIDTH,
 }: DialogFrameProps) {
   const titleId = useId();
   const submit = (event: FormEvent<HTMLFormElement>) => {
@@ -87,7 +90,7 @@ export function DialogFrame({
       maxWidth={false}
       aria-labelledby={titleId}
       slotProps={{
-        paper: { sx: { width: DIALOG_WIDTH, maxWidth: DIALOG_WIDTH, position: 'relative' } },
+        paper: { sx: { width, maxWidth: width, position: 'relative' } },
         transition: onOpening ? { onEnter: onOpening } : undefined,
       }}
     >

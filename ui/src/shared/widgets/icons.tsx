@@ -2,7 +2,8 @@
 
 import SvgIcon, { type SvgIconProps } from '@mui/material/SvgIcon';
 
-function pathIcon(path: string, name: string) {
+/** An icon drawn by one SVG path in the 24 × 24 box. */
+export function pathIcon(path: string, name: string) {
   function Icon(props: SvgIconProps) {
     return (
       <SvgIcon {...props}>

@@ -1,0 +1,120 @@
+import { describe, expect, it } from 'vitest';
+import type { ModelInfo } from '../../workspace/selection';
+import { collapseIndex, modelRowPath, modelRows, taskModelText } from './modelRows';
+
+function model(change: Partial<ModelInfo> = {}): ModelInfo {
+  return {
+    task_type: 'train',
+    status: 'completed',
+    paths: { display_path: 'p/Trained models/m', origin_path: '/ws/p/Trained models/m' },
+    model_detail: {
+      dataset: 'coco-mini',
+      input_shapes: [{ channel: 3, dimension: [640, 640] }],
+      model_type: 'YOLOX-S',
+      task: 'detection',
+    },
+    training_info: {
+      epochs: 30,
+      batch_size: 16,
+      optimizer: 'AdamW',
+      learning_rate: 0.001,
+      status: 'completed',
+    },
+    training_result: {
+      best_epoch: '2',
+      primary_metric: 'mAP50',
+      valid_metrics: { '2': { mAP50: { mean: 0.8123 } } },
+    },
+    ...change,
+  };
+}
+
+const labels = (info: ModelInfo) => modelRows(info).map((row) => row.label);
+
+describe('modelRows', () => {
+  it('a trained model with a training status has every row, Status first', () => {
+    expect(labels(model())).toEqual([
+      'Status',
+      'Path',
+      'Accuracy (Best Epoch)',
+      'Task / Model',
+      'Dataset',
+      'Input Shape',
+      'Configuration',
+    ]);
+    expect(collapseIndex('train')).toBe(4);
+  });
+
+  it('a compressed model has no Status row and folds to Path and Accuracy', () => {
+    const compressed = model({
+      task_type: 'compress',
+      paths: { display_path: 'p/Compressed models/c', origin_path: 'p/Trained models/m' },
+    });
+    expect(labels(compressed).slice(0, collapseIndex('compress'))).toEqual([
+      'Path',
+      'Accuracy (Best Epoch)',
+    ]);
+    expect(modelRows(compressed)[0]).toEqual({
+      kind: 'path',
+      label: 'Path',
+      path: 'p/Trained models/m',
+    });
+  });
+
+  it('a trained model without a training status has no Status row', () => {
+    expect(labels(model({ training_info: {} }))[0]).toBe('Path');
+  });
+
+  it('fills each row from the record', () => {
+    const rows = modelRows(model());
+    expect(rows).toEqual([
+      { kind: 'status', label: 'Status', status: 'completed' },
+      { kind: 'path', label: 'Path', path: 'p/Trained models/m' },
+      { kind: 'text', label: 'Accuracy (Best Epoch)', text: '81.23%' },
+      { kind: 'text', label: 'Task / Model', text: 'Object Detection / YOLOX-S' },
+      { kind: 'text', label: 'Dataset', text: 'coco-mini' },
+      { kind: 'inputShape', label: 'Input Shape', channel: '3', inputSize: '640, 640' },
+      {
+        kind: 'configuration',
+        label: 'Configuration',
+        items: [
+          { name: 'Epochs', value: '30' },
+          { name: 'Batch Size', value: '16' },
+          { name: 'Optimizer', value: 'AdamW' },
+          { name: 'Learning Rate', value: '0.001' },
+        ],
+      },
+    ]);
+  });
+
+  it('shows N/A for a missing input shape and empty texts for other missing values', () => {
+    const rows = modelRows(
+      model({ model_detail: { input_shapes: [{ dimension: [] }] }, training_info: {} }),
+    );
+    expect(rows.find((row) => row.kind === 'inputShape')).toMatchObject({
+      channel: 'N/A',
+      inputSize: 'N/A',
+    });
+    expect(rows.find((row) => row.label === 'Dataset')).toMatchObject({ text: '' });
+    expect(rows.find((row) => row.label === 'Accuracy (Best Epoch)')).toMatchObject({
+      text: '81.23%',
+    });
+    expect(
+      modelRows(model({ model_detail: {} })).find((r) => r.kind === 'inputShape'),
+    ).toMatchObject({ channel: 'N/A', inputSize: 'N/A' });
+  });
+
+  it.each<[ModelInfo['model_detail'], string]>([
+    [{ task: 'classification', model_type: 'ResNet18' }, 'Image Classification / ResNet18'],
+    [{ task: 'segmentation', model_type: 'PIDNet' }, 'Sementic Segmentation / PIDNet'],
+    [{ task: 'pose', model_type: 'RTM' }, 'pose / RTM'],
+    [{}, ' / '],
+  ])('Task / Model of %j', (detail, text) => {
+    expect(taskModelText(detail)).toBe(text);
+  });
+
+  it('the Path row of a trained model is its display path, not its output folder', () => {
+    expect(modelRowPath(model())).toBe('p/Trained models/m');
+    expect(modelRowPath(model({ task_type: 'compress', paths: { display_path: 'x' } }))).toBe('');
+  });
+});
