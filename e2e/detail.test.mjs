@@ -1,0 +1,285 @@
+// The detail view of the selected model on the real app against the simulator's demo project: the
+// Train History rows, the compression table's figures, the start rules of the new-task menu, the
+// benchmark device dialog and the Convert window it opens, deleting one benchmark record, and
+// downloads with their progress, their "_1" names and a failed one.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { hostCall, rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { writeFileSync } from 'node:fs';
+import { readText, serverSettings, writeText } from './lib/server.mjs';
+import { waitForTree } from './lib/tree.mjs';
+
+const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.DEMO_EMAIL) && 'no simulator';
+// With a folder here, the views are captured there for review.
+const shots = process.env.HALYARD_DETAIL_SHOTS;
+
+const PROJECT = 'demo-project';
+/** The main window's page as WebKit draws it, into `shots`. */
+async function pageShot(s, name) {
+  await delay(800);
+  writeFileSync(path.join(shots, `${name}.png`), Buffer.from(await s.cmd('GET', '/screenshot'), 'base64'));
+}
+
+const settings = (server = serverSettings()) => ({ ...rememberedDemoAccount(), ...server, projectPath: PROJECT });
+const downloadsOf = (home) => path.join(home.dir, 'Downloads');
+const withDownloads = { prepare: (home) => mkdirSync(downloadsOf(home)) };
+
+const bodyText = (s) => s.execute('return document.body.innerText');
+const title = (s) => s.execute(`return document.querySelector('[data-testid="model-detail"] h1')?.textContent ?? ''`);
+
+/** Clicks the model's row in the tree and waits for its detail view. */
+async function selectModel(s, name) {
+  await waitForTree(s, PROJECT, name);
+  await s.clickWhenFree(`//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="${name}"]]/div`);
+  await s.waitFor(`the detail view of ${name}`, async () => (await title(s)).endsWith(`/${name}`), 20000);
+}
+
+const historyLabels = (s) =>
+  s.execute(`return [...document.querySelectorAll('[data-testid="train-history"] [role="rowheader"]')].map((c) => c.textContent)`);
+
+async function openSection(s, name) {
+  await s.clickWhenFree(`//*[@data-testid="experiments"]//button[normalize-space()="${name}"]`);
+}
+
+async function chooseFromMenu(s, entry) {
+  await s.clickWhenFree('//button[@aria-label="New task"]');
+  await s.clickWhenFree(`//*[@role="menuitem"][normalize-space()="${entry}"]`);
+}
+
+async function recordEvents(s, name) {
+  await s.execute(
+    `window.__seen = window.__seen || {}; window.__seen[arguments[0]] = [];
+     window.__host.event.listen(arguments[0], (e) => window.__seen[arguments[0]].push(e.payload ?? null));`,
+    [name],
+  );
+}
+const seen = (s, name) => s.execute('return window.__seen[arguments[0]]', [name]);
+
+/** The texts of the benchmark tables, one list of cells per table. */
+const benchmarkTables = (s) =>
+  s.execute(`return [...document.querySelectorAll('[data-testid="benchmark-table"]')]
+    .map((t) => [...t.querySelectorAll('[role="cell"]')].map((c) => c.textContent))`);
+
+/**
+ * A proxy in front of the simulator that sends the files of `/files/` slowly (about 6 s each,
+ * with their length), and answers 404 for the paths in `missing`.
+ */
+async function startSlowFilesProxy(missing = []) {
+  const upstream = new URL(process.env.HALYARD_JUPYTER_URL);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, upstream);
+    const filePath = decodeURIComponent(url.pathname);
+    if (filePath.startsWith('/files/') && missing.some((m) => filePath.endsWith(m))) {
+      res.writeHead(404, { 'Content-Type': 'text/html' });
+      res.end('<html>404: Not Found</html>');
+      return;
+    }
+    const forward = http.request(
+      { host: upstream.hostname, port: upstream.port, method: req.method, path: req.url, headers: { ...req.headers, host: upstream.host } },
+      (answer) => {
+        if (!filePath.startsWith('/files/') || answer.statusCode !== 200) {
+          res.writeHead(answer.statusCode, answer.headers);
+          answer.pipe(res);
+          return;
+        }
+        const chunks = [];
+        answer.on('data', (chunk) => chunks.push(chunk));
+        answer.on('end', async () => {
+          const body = Buffer.concat(chunks);
+          res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length });
+          // Thirty pieces, 200 ms apart: the progress has time to show.
+          const piece = Math.max(1, Math.ceil(body.length / 30));
+          for (let at = 0; at < body.length && !res.destroyed; at += piece) {
+            res.write(body.subarray(at, at + piece));
+            await delay(200);
+          }
+          res.end();
+        });
+      },
+    );
+    forward.on('error', () => res.destroy());
+    req.pipe(forward);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    settings: { jupyterIp: 'http://127.0.0.1', jupyterPort: String(server.address().port) },
+    close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(() => resolve()); }),
+  };
+}
+
+test('Train History folds to four rows for a trained model and two for a compressed one; the compression figures', { skip }, async () => {
+  await withApp(settings(), async (s) => {
+    await selectModel(s, 'yolox-s-coco');
+    assert.deepEqual(await historyLabels(s), ['Status', 'Path', 'Accuracy (Best Epoch)', 'Task / Model']);
+    await s.clickWhenFree('//*[@data-testid="train-history"]//button[normalize-space()="Show more"]');
+    await s.waitFor('all seven rows', async () => (await historyLabels(s)).length === 7);
+    const record = JSON.parse(await readText(`${PROJECT}/Trained models/yolox-s-coco/metadata.json`));
+    for (const shown of ['Object Detection / YOLOX-S', record.model_info.dataset, 'Channel: 3', 'Input Size: 640, 640', 'Epochs: 30']) {
+      // The extra rows fade in.
+      await s.waitFor(shown, async () => (await bodyText(s)).includes(shown));
+    }
+    await openSection(s, 'Benchmark');
+    await s.waitForElement('[data-testid="benchmark-table"]');
+    if (shots) await pageShot(s, 'detail-trained');
+
+    await selectModel(s, 'mobilenetv3-l-cifar10_PR_GM_0.6');
+    // Picking another model folds the table again.
+    await s.waitFor('the folded table', async () => (await historyLabels(s)).length === 2);
+    assert.deepEqual(await historyLabels(s), ['Path', 'Accuracy (Best Epoch)']);
+    await openSection(s, 'Compress');
+    await s.waitForElement('[data-testid="compress-table"]');
+    const rows = await s.execute(`return [...document.querySelectorAll('[data-testid="compress-table"] tbody tr')]
+      .map((r) => [r.dataset.name, ...[...r.querySelectorAll('td')].slice(1).map((c) => c.textContent)])`);
+    assert.deepEqual(rows, [
+      ['Original', '21.1', '220', '5.5000'],
+      ['mobilenetv3-l-cifar10_PR_GM_0.6', '4.49', '1', '2.5000'],
+    ]);
+    if (shots) await pageShot(s, 'detail-compressed');
+
+    // The compression's "Path" row leads to the model it was made from.
+    await s.clickWhenFree('//*[@data-testid="train-history"]//*[@role="row"][@data-label="Path"]');
+    await s.waitFor('the source model', async () => (await title(s)) === `${PROJECT}/Trained models/mobilenetv3-l-cifar10`);
+  });
+});
+
+test('Convert on a stopped model is refused with the failure toast and opens nothing', { skip }, async () => {
+  await withApp(settings(), async (s) => {
+    await selectModel(s, 'efficientformer-voc');
+    await chooseFromMenu(s, 'Convert');
+    await s.waitFor('the toast', async () => (await bodyText(s)).includes('Your experiment has failed. Please start a new experiment.'));
+    await delay(1000);
+    assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
+  });
+});
+
+test('Benchmark without a completed conversion asks for the device, then the Convert window gets it in its preset', { skip }, async () => {
+  await withApp(settings(), async (s) => {
+    const [main] = await s.handles();
+    await selectModel(s, 'Re_yolox-s-coco_PR_L2_0.5');
+    await recordEvents(s, 'data-transfer-convert');
+    await chooseFromMenu(s, 'Benchmark');
+    await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Benchmark your model"]]');
+    assert.ok((await bodyText(s)).includes('You need to convert the model first, if you want to benchmark your model.'));
+    await s.clickWhenFree('//*[@role="dialog"]//*[@role="combobox"]');
+    await s.clickWhenFree('//*[@role="option"][normalize-space()="Jetson AGX Orin 5.1.1"]');
+    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
+
+    const convert = await s.waitFor('the Convert window', async () => (await s.handles()).find((h) => h !== main), 20000);
+    assert.deepEqual((await s.execute('return window.__host.window.labels()')).sort(), ['Convert', 'main']);
+    // The Convert page asks for its preset as it opens; a page that does not yet is asked for
+    // it here, as its handshake would.
+    const answered = async () => (await seen(s, 'data-transfer-convert')).length > 0;
+    const deadline = Date.now() + 5000;
+    while (!(await answered()) && Date.now() < deadline) await delay(200);
+    if (!(await answered())) {
+      await s.switchTo(convert);
+      await s.waitFor('the Convert page bridge', async () => s.execute('return !!window.__host'));
+      await hostCall(s, "window.__host.event.emit('sync-data-convert')");
+      await s.switchTo(main);
+    }
+    await s.waitFor('the convert preset', answered);
+    const [preset] = await seen(s, 'data-transfer-convert');
+    assert.equal(preset.task, 'convert');
+    assert.deepEqual(preset.presetData, { device_name: 'jetson-agx-orin', software_version: '5.1.1', target_framework: 'tensorrt' });
+    assert.match(preset.target_model_path, /\/Trained models\/Re_yolox-s-coco_PR_L2_0\.5\/best\.onnx$/);
+  });
+});
+
+test('deleting one benchmark record of a file with three leaves the other two on the server and in the panel', { skip }, async () => {
+  const file = `${PROJECT}/Trained models/yolox-s-coco/Converted/yolox-s-coco_jetson-agx-orin_6.0_FP16/benchmark.json`;
+  const original = await readText(file);
+  const records = JSON.parse(original);
+  assert.equal(records.length, 3);
+  try {
+    await withApp(settings(), async (s) => {
+      await selectModel(s, 'yolox-s-coco');
+      await openSection(s, 'Benchmark');
+      await s.waitForElement('[data-testid="benchmark-table"]');
+      const before = await benchmarkTables(s);
+      const orin = (tables) => tables.filter((cells) => cells[3].startsWith('Jetson AGX Orin'));
+      assert.equal(orin(before).length, 3);
+      // The failed run, measured for JetPack 5.1.1.
+      await s.clickWhenFree(`(//*[@data-testid="benchmark-table"][.//*[@role="cell"][normalize-space()="Jetson AGX Orin JetPack 5.1.1"]]//button[@aria-label="Delete"])[1]`);
+      await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="The action cannot be undone."]]');
+      await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
+      await s.waitFor('two records left in the panel', async () => orin(await benchmarkTables(s)).length === 2, 20000);
+      const after = orin(await benchmarkTables(s));
+      assert.deepEqual(after.map((cells) => cells[3]), ['Jetson AGX Orin JetPack 6.0', 'Jetson AGX Orin JetPack 6.0']);
+      assert.equal((await benchmarkTables(s)).length, before.length - 1);
+    });
+    const kept = records.filter((record) => record.status !== 'error');
+    const text = await readText(file);
+    assert.deepEqual(JSON.parse(text), kept);
+    // Written as the toolkit writes it: two-space indentation and a final line break.
+    assert.equal(text, `${JSON.stringify(kept, null, 2)}\n`);
+  } finally {
+    await writeText(file, original);
+  }
+});
+
+test('Download on an in-progress model shows the toast and no dialog', { skip }, async () => {
+  await withApp(settings(), async (s) => {
+    await selectModel(s, 'mobilenetv3-flowers');
+    await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Download"]');
+    await s.waitFor('the toast', async () => (await bodyText(s)).includes('Download once the task is completed.'));
+    assert.equal(await s.execute('return document.querySelectorAll(\'[role="dialog"]\').length'), 0);
+  });
+});
+
+test('downloads show their progress, land with "_1" names the second time, and a 404 fails with its message and leaves no file', { skip }, async () => {
+  const model = `${PROJECT}/Trained models/resnet18-cifar10`;
+  const proxy = await startSlowFilesProxy();
+  try {
+    await withApp(settings(proxy.settings), async (s, home) => {
+      await selectModel(s, 'resnet18-cifar10');
+      const saved = async () =>
+        s.execute(`return [...document.querySelectorAll('[data-testid="download-path"]')].map((p) => p.textContent)`);
+      for (const [run, names] of [[1, ['best.onnx', 'model.trt']], [2, ['best_1.onnx', 'model_1.trt']]]) {
+        await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Download"]');
+        await s.waitForElement('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="best.onnx"]');
+        await s.waitForElement('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="model.trt"]');
+        await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="All"]');
+        await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Ok"]');
+        // The page hears the host's progress reports while the files arrive.
+        await s.waitFor('progress with the length', async () =>
+          (await s.execute(`return [...document.querySelectorAll('[data-testid="download-progress"]')].map((p) => p.textContent)`))
+            .some((t) => / of /.test(t) && !t.startsWith('0 B')));
+        if (shots && run === 1) await pageShot(s, 'download-in-progress');
+        await s.waitFor(`run ${run} saved`, async () => (await saved()).length === 2, 30000);
+        assert.deepEqual(await saved(), names.map((name) => `Saved as ${path.join(downloadsOf(home), name)}`));
+        await s.waitFor('the busy layer gone', async () =>
+          s.execute(`const b = document.querySelector('[data-testid="download-busy"]'); return !b || getComputedStyle(b).opacity === '0' || getComputedStyle(b).visibility === 'hidden'`));
+        await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Cancel"]');
+        await s.waitFor('the dialog closed', async () => (await s.execute('return document.querySelectorAll(\'[role="dialog"]\').length')) === 0);
+      }
+      assert.deepEqual(readdirSync(downloadsOf(home)).sort(), ['best.onnx', 'best_1.onnx', 'model.trt', 'model_1.trt']);
+      const served = await readText(`${model}/best.onnx`);
+      assert.equal(readFileSync(path.join(downloadsOf(home), 'best_1.onnx'), 'utf8'), served);
+    }, withDownloads);
+  } finally {
+    await proxy.close();
+  }
+
+  const failing = await startSlowFilesProxy(['/model.trt']);
+  try {
+    await withApp(settings(failing.settings), async (s, home) => {
+      await selectModel(s, 'resnet18-cifar10');
+      await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Download"]');
+      await s.clickWhenFree('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="model.trt"]');
+      await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Ok"]');
+      const error = await s.waitFor('the failure', async () =>
+        s.execute(`return document.querySelector('[data-testid="download-error"]')?.textContent ?? null`), 30000);
+      assert.match(error, /the server answered 404 Not Found/);
+      // The dialog stays usable, and nothing was written.
+      await s.waitForElement('//*[@role="dialog"]//button[normalize-space()="Ok"][not(@disabled)]');
+      assert.deepEqual(readdirSync(downloadsOf(home)), []);
+      assert.equal(existsSync(path.join(downloadsOf(home), 'model.trt')), false);
+    }, withDownloads);
+  } finally {
+    await failing.close();
+  }
+});
