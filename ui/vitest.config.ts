@@ -25,7 +25,6 @@ export default defineConfig({
           // loaded machine, and a test cut off there says nothing about the code.
           testTimeout: 20_000,
           setupFiles: ['src/test-setup.ts'],
-          testTimeout: 20_000,
         },
       },
     ],

@@ -31,15 +31,16 @@ function useModelFileOption(open: boolean, displayPath: string): DownloadOption 
   );
   useEffect(() => {
     if (!open) return undefined;
-    let current = true;
-    void getContents({ connection, path: displayPath })
+    // A listing no longer wanted (the dialog closed, another model) is cancelled.
+    const abort = new AbortController();
+    void getContents({ connection, path: displayPath, signal: abort.signal })
       .then((folder) => (Array.isArray(folder.content) ? modelFileOption(folder.content) : null))
       .catch(() => null)
       .then((option) => {
-        if (current) setListed({ path: displayPath, option });
+        if (!abort.signal.aborted) setListed({ path: displayPath, option });
       });
     return () => {
-      current = false;
+      abort.abort();
     };
   }, [open, displayPath, connection]);
   return listed?.path === displayPath ? listed.option : null;
