@@ -149,8 +149,13 @@ test('Train History folds to four rows for a trained model and two for a compres
 test('Convert on a stopped model is refused with the failure toast and opens nothing', { skip }, async () => {
   await withApp(settings(), async (s) => {
     await selectModel(s, 'efficientformer-voc');
+    // A toast goes by itself after 5 s: every text shown is recorded as it comes.
+    await s.execute(`window.__shown = [];
+      new MutationObserver(() => window.__shown.push(document.body.innerText))
+        .observe(document.body, { childList: true, subtree: true, characterData: true });`);
     await chooseFromMenu(s, 'Convert');
-    await s.waitFor('the toast', async () => (await bodyText(s)).includes('Your experiment has failed. Please start a new experiment.'));
+    await s.waitFor('the toast', async () =>
+      (await s.execute('return window.__shown')).some((t) => t.includes('Your experiment has failed. Please start a new experiment.')));
     await delay(1000);
     assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
   });
