@@ -1,6 +1,6 @@
 // Reading the fetched project tree: children by name, the text of JSON files, newest-first order.
 
-import type { ContentsEntry } from './contentsEntry';
+import { type ContentsEntry, isRecord } from './contentsEntry';
 import {
   type BenchmarkRecord,
   type ResultRecord,
@@ -32,9 +32,35 @@ export function parseJsonText(text: string): unknown {
   }
 }
 
-/** The child of that name, when `children` is a folder's list. */
-export function childNamed(children: Children, name: string): ContentsEntry | undefined {
-  return Array.isArray(children) ? children.find((child) => child.name === name) : undefined;
+// The project tree is never changed once fetched, and the query cache keeps unchanged parts of a
+// new answer as the same objects, so everything read from it is remembered by object identity:
+// a poll that changed nothing, or a second screen reading the same folder, reads no file again.
+// Each cached value also remembers the text it came from, so an entry given new text is read anew.
+
+/** Folders with fewer children are searched in place; an index would cost more than it saves. */
+const INDEXED_FOLDER_SIZE = 8;
+const nameIndexes = new WeakMap<readonly ContentsEntry[], Map<string, ContentsEntry>>();
+
+function nameIndex(children: readonly ContentsEntry[]): Map<string, ContentsEntry> {
+  let index = nameIndexes.get(children);
+  if (index === undefined) {
+    index = new Map();
+    // The first child of a name wins, as a search from the start would find it.
+    for (const child of children) if (!index.has(child.name)) index.set(child.name, child);
+    nameIndexes.set(children, index);
+  }
+  return index;
+}
+
+/** The first child of that name, when `children` is a folder's list. */
+export function childNamed(
+  children: Children | readonly ContentsEntry[],
+  name: string,
+): ContentsEntry | undefined {
+  if (!Array.isArray(children)) return undefined;
+  const list: readonly ContentsEntry[] = children;
+  if (list.length < INDEXED_FOLDER_SIZE) return list.find((child) => child.name === name);
+  return nameIndex(list).get(name);
 }
 
 /** The children of a folder entry; undefined for a file or a missing entry. */
@@ -42,23 +68,83 @@ export function childrenOf(entry: ContentsEntry | undefined): ContentsEntry[] | 
   return Array.isArray(entry?.content) ? entry.content : undefined;
 }
 
+interface Cached<T> {
+  text: string;
+  value: T;
+}
+
+/** What `read` makes of a file's text, remembered per file entry and text. */
+function cachedReader<T>(
+  read: (text: string, file: ContentsEntry) => T,
+): (file: ContentsEntry) => T | undefined {
+  const cache = new WeakMap<ContentsEntry, Cached<T>>();
+  return (file) => {
+    const text = file.content;
+    if (typeof text !== 'string') return undefined;
+    const cached = cache.get(file);
+    if (cached?.text === text) return cached.value;
+    const value = read(text, file);
+    cache.set(file, { text, value });
+    return value;
+  };
+}
+
+// The checked records share unknown fields with the parsed text; like the tree, none is changed.
+const fileJson = cachedReader(parseJsonText);
+const fileResultRecord = cachedReader((_, file) => toResultRecord(fileJson(file)));
+const fileBenchmarkRecords = cachedReader((_, file) => toBenchmarkRecords(fileJson(file)));
+
 /**
  * The parsed JSON text of the child of that name; undefined when `children` is text, when there
  * is no such child, when its content is not text, or when that text is not JSON.
  */
 export function readJsonChild(children: Children, name: string): unknown {
-  const content = childNamed(children, name)?.content;
-  return typeof content === 'string' ? parseJsonText(content) : undefined;
+  const file = childNamed(children, name);
+  return file ? fileJson(file) : undefined;
 }
 
 /** The folder's "metadata.json" record. */
 export function readResultRecord(children: Children): ResultRecord | undefined {
-  return toResultRecord(readJsonChild(children, METADATA_FILE));
+  const file = childNamed(children, METADATA_FILE);
+  return file ? fileResultRecord(file) : undefined;
 }
 
 /** The records of the folder's "benchmark.json"; empty without one. */
 export function readBenchmarkRecords(children: Children): BenchmarkRecord[] {
-  return toBenchmarkRecords(readJsonChild(children, BENCHMARK_FILE));
+  const file = childNamed(children, BENCHMARK_FILE);
+  return (file && fileBenchmarkRecords(file)) ?? [];
+}
+
+/**
+ * The `status` of the folder's "metadata.json", the same as `readResultRecord(children)?.status`
+ * without checking the rest of the record: the model tree needs nothing else of each folder.
+ */
+export function readResultStatus(children: Children): string | undefined {
+  const file = childNamed(children, METADATA_FILE);
+  const json = file ? fileJson(file) : undefined;
+  return isRecord(json) && typeof json.status === 'string' ? json.status : undefined;
+}
+
+/**
+ * The `status` of the first record of the folder's "benchmark.json", the same as
+ * `readBenchmarkRecords(children)[0]?.status`.
+ */
+export function readFirstBenchmarkStatus(children: Children): string | undefined {
+  const file = childNamed(children, BENCHMARK_FILE);
+  const json = file ? fileJson(file) : undefined;
+  const first = Array.isArray(json) ? json.find(isRecord) : undefined;
+  return isRecord(first) && typeof first.status === 'string' ? first.status : undefined;
+}
+
+/**
+ * The `input_model_path` of the folder's "metadata.json": a string, undefined when the record
+ * names none, or null when the folder has no readable record at all.
+ */
+export function readInputModelPath(children: Children): string | undefined | null {
+  const file = childNamed(children, METADATA_FILE);
+  const json = file ? fileJson(file) : undefined;
+  if (!isRecord(json)) return null;
+  return typeof json.input_model_path === 'string' ? json.input_model_path : undefined;
 }
 
 function instantOf(record: { created?: unknown }): number {
@@ -67,7 +153,14 @@ function instantOf(record: { created?: unknown }): number {
 
 /** Latest `created` first; records without a readable one last; ties keep their order. */
 export function sortNewestFirst<T extends { created?: unknown }>(records: readonly T[]): T[] {
-  const dated = records.filter((record) => !Number.isNaN(instantOf(record)));
-  const undated = records.filter((record) => Number.isNaN(instantOf(record)));
-  return [...dated.sort((a, b) => instantOf(b) - instantOf(a)), ...undated];
+  // Each date is read once, not at every comparison.
+  const dated: { record: T; instant: number; order: number }[] = [];
+  const undated: T[] = [];
+  records.forEach((record, order) => {
+    const instant = instantOf(record);
+    if (Number.isNaN(instant)) undated.push(record);
+    else dated.push({ record, instant, order });
+  });
+  dated.sort((a, b) => b.instant - a.instant || a.order - b.order);
+  return [...dated.map((item) => item.record), ...undated];
 }

@@ -6,8 +6,8 @@ import {
   type Children,
   childNamed,
   childrenOf,
-  readBenchmarkRecords,
-  readResultRecord,
+  readFirstBenchmarkStatus,
+  readResultStatus,
   sortNewestFirst,
 } from './folderReading';
 import { BENCHMARK_FILE, CONVERTED } from '../shared/vocabulary';
@@ -25,7 +25,7 @@ export interface ModelFolderSummary extends ConversionSummary {
 
 /** The `status` of the folder's "metadata.json". */
 export function modelStatus(children: Children): string | undefined {
-  return readResultRecord(children)?.status;
+  return readResultStatus(children);
 }
 
 function latestConvertStatus(conversions: ContentsEntry[]): string | null {
@@ -42,8 +42,7 @@ function latestBenchmarkStatus(
   if (ownFile) candidates.push(ownFile);
   const [latest] = sortNewestFirst(candidates);
   if (!latest) return null;
-  const records = readBenchmarkRecords(latest === ownFile ? children : latest.content);
-  return records[0]?.status ?? null;
+  return readFirstBenchmarkStatus(latest === ownFile ? children : latest.content) ?? null;
 }
 
 /**
@@ -59,12 +58,26 @@ export function summarizeModelFolder(children: Children): ConversionSummary {
   };
 }
 
+// Remembered per folder entry (and its children and date), so that a poll that left a folder as
+// it was does not summarise it again.
+const summaries = new WeakMap<
+  ContentsEntry,
+  { content: Children; created: ContentsEntry['created']; summary: ModelFolderSummary }
+>();
+
 /** Everything the tree shows of one model folder entry. */
 export function modelFolderSummary(folder: ContentsEntry): ModelFolderSummary {
-  const status = modelStatus(folder.content);
-  return {
+  const { content, created } = folder;
+  const cached = summaries.get(folder);
+  if (cached && cached.content === content && cached.created === created) {
+    return { ...cached.summary };
+  }
+  const status = modelStatus(content);
+  const summary: ModelFolderSummary = {
     ...(status === undefined ? {} : { status }),
-    ...summarizeModelFolder(folder.content),
-    created: folder.created,
+    ...summarizeModelFolder(content),
+    created,
   };
+  summaries.set(folder, { content, created, summary });
+  return { ...summary };
 }

@@ -6,6 +6,7 @@ import {
   childNamed,
   childrenOf,
   readBenchmarkRecords,
+  readInputModelPath,
   readResultRecord,
   sortNewestFirst,
 } from './folderReading';
@@ -96,7 +97,7 @@ export function findModelFolder(
   displayPath: string,
 ): { kindFolder: ContentsEntry; modelFolder: ContentsEntry } | undefined {
   const [, kindName, modelName] = displayPath.split('/');
-  const kindFolder = contents.find((entry) => entry.name === kindName);
+  const kindFolder = kindName === undefined ? undefined : childNamed(contents, kindName);
   const modelFolder =
     modelName === undefined ? undefined : childNamed(kindFolder?.content, modelName);
   return kindFolder && modelFolder ? { kindFolder, modelFolder } : undefined;
@@ -119,6 +120,30 @@ export function findSourceModel(
   return { folder, record: readResultRecord(folder.content) };
 }
 
+// Per kind folder's list of children: its model folders by the input model their record names
+// (undefined for a record that names none), in listing order; folders without a record are left
+// out. Made in one pass the first time a compressed model of that list is selected.
+const foldersBySource = new WeakMap<
+  readonly ContentsEntry[],
+  Map<string | undefined, ContentsEntry[]>
+>();
+
+function sourceIndex(folders: readonly ContentsEntry[]): Map<string | undefined, ContentsEntry[]> {
+  let index = foldersBySource.get(folders);
+  if (index === undefined) {
+    index = new Map();
+    for (const folder of folders) {
+      const source = readInputModelPath(folder.content);
+      if (source === null) continue;
+      const group = index.get(source);
+      if (group) group.push(folder);
+      else index.set(source, [folder]);
+    }
+    foldersBySource.set(folders, index);
+  }
+  return index;
+}
+
 /** The model folders of a kind folder compressed from the same input model, in listing order. */
 export function findCompressionSiblings(
   kindFolder: ContentsEntry,
@@ -126,22 +151,41 @@ export function findCompressionSiblings(
   inputModelPath: string | undefined,
 ): { folder: ContentsEntry; record: ResultRecord }[] {
   const folders = childrenOf(kindFolder) ?? [];
-  return folders.flatMap((folder) => {
+  const candidates =
+    inputModelPath === undefined
+      ? folders.filter((folder) => folder === selected)
+      : (sourceIndex(folders).get(inputModelPath) ?? []);
+  return candidates.flatMap((folder) => {
     const record = readResultRecord(folder.content);
-    if (!record) return [];
-    const sameSource =
-      inputModelPath === undefined
-        ? folder === selected
-        : record.input_model_path === inputModelPath;
-    return sameSource ? [{ folder, record }] : [];
+    return record ? [{ folder, record }] : [];
   });
 }
 
-/** The conversions and benchmarks of a model folder, each newest first. */
-export function collectExperiments(modelFolder: ContentsEntry): {
+interface Experiments {
   convertInfo: FolderRecord[];
   benchmarkInfo: BenchmarkEntry[];
-} {
+}
+
+// Per model folder entry and its children; the folder's own fields go into every record.
+const experiments = new WeakMap<ContentsEntry, { folder: ContentsEntry; found: Experiments }>();
+
+/** The conversions and benchmarks of a model folder, each newest first. */
+export function collectExperiments(modelFolder: ContentsEntry): Experiments {
+  const cached = experiments.get(modelFolder);
+  const found =
+    cached && sameFolder(cached.folder, modelFolder) ? cached.found : readExperiments(modelFolder);
+  if (cached?.found !== found) experiments.set(modelFolder, { folder: { ...modelFolder }, found });
+  // Copies, so that a caller's changes to its lists do not reach the next caller.
+  return { convertInfo: [...found.convertInfo], benchmarkInfo: [...found.benchmarkInfo] };
+}
+
+function sameFolder(a: ContentsEntry, b: ContentsEntry): boolean {
+  return (
+    a.content === b.content && a.path === b.path && a.name === b.name && a.created === b.created
+  );
+}
+
+function readExperiments(modelFolder: ContentsEntry): Experiments {
   const children = childrenOf(modelFolder);
   const benchmarkInfo = readBenchmarkRecords(children).map((record) =>
     withFolder(record, modelFolder, allFolderFields),
@@ -231,11 +275,34 @@ export function compressedModelInfo(
   };
 }
 
-/** The selection record of the model folder at `displayPath`; empty when it is not found. */
+// Per fetched listing, the records already made from it by display path: selecting again after a
+// poll that changed nothing, or going back to a model, makes nothing anew.
+const selections = new WeakMap<readonly ContentsEntry[], Map<string, SelectedModelInfo>>();
+/** Records kept per listing; past that the oldest go first. */
+const SELECTIONS_PER_LISTING = 64;
+
+/**
+ * The selection record of the model folder at `displayPath`; empty when it is not found. The same
+ * record for the same listing and path, not to be changed.
+ */
 export function selectModel(
   contents: readonly ContentsEntry[],
   displayPath: string,
 ): SelectedModelInfo {
+  let byPath = selections.get(contents);
+  const cached = byPath?.get(displayPath);
+  if (cached) return cached;
+  const selection = readSelection(contents, displayPath);
+  if (byPath === undefined) {
+    byPath = new Map();
+    selections.set(contents, byPath);
+  }
+  if (byPath.size >= SELECTIONS_PER_LISTING) byPath.delete(byPath.keys().next().value as string);
+  byPath.set(displayPath, selection);
+  return selection;
+}
+
+function readSelection(contents: readonly ContentsEntry[], displayPath: string): SelectedModelInfo {
   const found = findModelFolder(contents, displayPath);
   if (!found) return {};
   const { kindFolder, modelFolder } = found;

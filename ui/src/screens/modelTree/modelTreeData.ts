@@ -39,8 +39,12 @@ function orderKey(group: ContentsEntry): number {
   return groupOrder[group.name] ?? -1;
 }
 
+function isFolder(entry: ContentsEntry): boolean {
+  return entry.type === 'directory';
+}
+
 function modelFolders(group: ContentsEntry): ContentsEntry[] {
-  return (childrenOf(group) ?? []).filter((child) => child.type === 'directory');
+  return (childrenOf(group) ?? []).filter(isFolder);
 }
 
 function modelNode(folder: ContentsEntry): ModelNode {
@@ -51,17 +55,29 @@ function isGroup(entry: ContentsEntry): boolean {
   return entry.type === 'directory' && MODEL_FOLDER_KINDS.includes(entry.name);
 }
 
+// One tree per fetched listing: an unchanged poll hands back the same listing and so the same tree.
+// Within a new listing, model folders the poll left as they were keep their summaries.
+const trees = new WeakMap<readonly ContentsEntry[], GroupNode[]>();
+
+/** The groups and their model nodes; the same array for the same listing, not to be changed. */
 export function buildModelTree(contents: readonly ContentsEntry[] | null): GroupNode[] {
-  const groups = (contents ?? []).filter(isGroup);
+  if (contents === null) return [];
+  const cached = trees.get(contents);
+  if (cached) return cached;
   // Array sort is stable, so groups of equal key keep the listing order.
-  return [...groups]
+  const tree = contents
+    .filter(isGroup)
     .sort((a, b) => orderKey(a) - orderKey(b))
-    .map((group) => ({
-      path: group.path,
-      name: group.name,
-      type: 'directory',
-      children: sortNewestFirst(modelFolders(group).map(modelNode)),
-    }));
+    .map(
+      (group): GroupNode => ({
+        path: group.path,
+        name: group.name,
+        type: 'directory',
+        children: sortNewestFirst(modelFolders(group).map(modelNode)),
+      }),
+    );
+  trees.set(contents, tree);
+  return tree;
 }
 
 /**
@@ -71,7 +87,7 @@ export function buildModelTree(contents: readonly ContentsEntry[] | null): Group
 export function automaticSelection(contents: readonly ContentsEntry[] | null): string | undefined {
   for (const kind of [TRAINED_MODELS, TRAINER_MODELS]) {
     const group = contents?.find((entry) => entry.name === kind && entry.type === 'directory');
-    const [first] = group ? modelFolders(group) : [];
+    const first = childrenOf(group)?.find(isFolder);
     if (first) return first.path;
   }
   return undefined;
