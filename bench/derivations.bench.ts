@@ -1,0 +1,203 @@
+// Derivation benchmark: the model tree and the selection record (of a trained and of a compressed
+// model) derived from fetched project trees of 100, 300 and 1,000 model folders, by the app's
+// indexed, memoised derivations and by the earlier straightforward ones kept for comparison, side
+// by side in one run. Each size is fetched once from the simulated server; every timed call gets a
+// fresh copy of that listing, so nothing is remembered from an earlier call unless the row says so.
+// Run by bench/derivations.sh, which bundles this file, starts the simulated server and passes
+// JUPYTER_URL and WORKSPACE_DIR.
+import { performance } from 'node:perf_hooks';
+import { buildModelTree } from '../ui/src/screens/modelTree/modelTreeData';
+import { nodeTransport } from '../ui/src/bridge/nodeTransport';
+import { type ContentsEntry, getProjectTree } from '../ui/src/workspace/jupyterClient';
+import { selectModel } from '../ui/src/workspace/selection';
+import {
+  referenceBuildModelTree,
+  referenceSelectModel,
+} from '../ui/src/workspace/testing/referenceDerivations';
+import { median, table } from './lib.mjs';
+import { createSyntheticProject, type SyntheticProject } from './syntheticProject';
+
+const RUNS = Number(process.env.BENCH_RUNS ?? 9);
+const SIZES = (process.env.BENCH_SIZES ?? '100,300,1000').split(',').map(Number);
+
+function required(name: string): string {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set; run bench/derivations.sh.`);
+  return value;
+}
+
+const serverUrl = required('JUPYTER_URL');
+const workspaceDir = required('WORKSPACE_DIR');
+
+interface Sized {
+  models: number;
+  project: SyntheticProject;
+  listing: ContentsEntry[];
+}
+
+async function fetchProject(models: number): Promise<Sized> {
+  // Two trained models for each compressed one, two conversions each, as in projectFetch.
+  const compressed = Math.round(models / 3);
+  const project = createSyntheticProject(workspaceDir, `derivations-${models}`, {
+    trained: models - compressed,
+    compressed,
+    conversionsPerModel: 2,
+  });
+  const connection = { serverUrl, transport: nodeTransport };
+  const listing = await getProjectTree({ connection, path: project.projectPath });
+  if (listing === null) throw new Error(`${project.projectPath} was read as a file.`);
+  return { models, project, listing };
+}
+
+function ms(action: () => unknown): number {
+  const started = performance.now();
+  action();
+  return performance.now() - started;
+}
+
+/** The median time of `derive` on a fresh copy of the listing per run (copied outside the clock). */
+function cold(listing: ContentsEntry[], derive: (copy: ContentsEntry[]) => unknown): number {
+  const times: number[] = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    const copy = structuredClone(listing);
+    times.push(ms(() => derive(copy)));
+  }
+  return median(times);
+}
+
+/** The median time of `derive` on a fresh copy once `before` has run on that copy. */
+function after(
+  listing: ContentsEntry[],
+  before: (copy: ContentsEntry[]) => unknown,
+  derive: (copy: ContentsEntry[]) => unknown,
+): number {
+  const times: number[] = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    const copy = structuredClone(listing);
+    before(copy);
+    times.push(ms(() => derive(copy)));
+  }
+  return median(times);
+}
+
+function check({ models, project, listing }: Sized): void {
+  const tree = buildModelTree(listing);
+  const nodes = tree.flatMap((group) => group.children).length;
+  const compressed = selectModel(listing, project.compressedExample);
+  const trained = selectModel(listing, project.trainedExample);
+  if (
+    nodes !== models ||
+    JSON.stringify(tree) !== JSON.stringify(referenceBuildModelTree(listing)) ||
+    JSON.stringify(compressed) !==
+      JSON.stringify(referenceSelectModel(listing, project.compressedExample)) ||
+    JSON.stringify(trained) !==
+      JSON.stringify(referenceSelectModel(listing, project.trainedExample)) ||
+    !compressed.compressInfo?.length ||
+    !compressed.trainInfo ||
+    !trained.benchmarkInfo?.length
+  ) {
+    throw new Error(`The derivations of ${models} models differ or miss the synthetic project.`);
+  }
+}
+
+const sized: Sized[] = [];
+for (const models of SIZES) sized.push(await fetchProject(models));
+sized.forEach(check);
+
+type Derive = (listing: ContentsEntry[], project: SyntheticProject) => unknown;
+const measures: { name: string; before: Derive; now: Derive; warm?: Derive }[] = [
+  {
+    name: 'model tree',
+    before: (listing) => referenceBuildModelTree(listing),
+    now: (listing) => buildModelTree(listing),
+  },
+  {
+    name: 'selection of a trained model',
+    before: (listing, project) => referenceSelectModel(listing, project.trainedExample),
+    now: (listing, project) => selectModel(listing, project.trainedExample),
+  },
+  {
+    name: 'selection of a compressed model',
+    before: (listing, project) => referenceSelectModel(listing, project.compressedExample),
+    now: (listing, project) => selectModel(listing, project.compressedExample),
+    warm: (listing) => buildModelTree(listing),
+  },
+];
+
+// One untimed round, so that the compiler has seen every function before the clock runs.
+for (const { listing, project } of sized) {
+  for (const measure of measures) {
+    measure.before(structuredClone(listing), project);
+    measure.now(structuredClone(listing), project);
+  }
+}
+
+const rows: string[][] = [
+  ['measure', 'models', 'before ms', 'now ms', 'before / now', 'now per 100 models'],
+];
+const curve: Record<string, number[]> = {};
+for (const measure of measures) {
+  for (const { models, listing, project } of sized) {
+    // Alternated per size so that drift of the machine hits both sides alike.
+    const before = cold(listing, (copy) => measure.before(copy, project));
+    const now = cold(listing, (copy) => measure.now(copy, project));
+    (curve[measure.name] ??= []).push(now);
+    rows.push([
+      measure.name,
+      String(models),
+      before.toFixed(2),
+      now.toFixed(3),
+      (before / now).toFixed(0),
+      ((now / models) * 100).toFixed(3),
+    ]);
+  }
+}
+for (const { models, listing, project } of sized) {
+  const warm = measures[2].warm;
+  if (!warm) continue;
+  const now = after(listing, warm, (copy) => measures[2].now(copy, project));
+  rows.push([
+    'compressed selection after the tree',
+    String(models),
+    '-',
+    now.toFixed(3),
+    '-',
+    ((now / models) * 100).toFixed(3),
+  ]);
+}
+for (const { models, listing, project } of sized) {
+  // An unchanged poll: the query cache hands back the same listing object.
+  const copy = structuredClone(listing);
+  buildModelTree(copy);
+  selectModel(copy, project.compressedExample);
+  const times = Array.from({ length: RUNS }, () =>
+    ms(() => {
+      buildModelTree(copy);
+      selectModel(copy, project.compressedExample);
+    }),
+  );
+  rows.push([
+    'tree + selection, unchanged listing',
+    String(models),
+    '-',
+    median(times).toFixed(4),
+    '-',
+    '-',
+  ]);
+}
+
+console.log(
+  `Derivations from fetched project trees (two trained models per compressed one, two ` +
+    `conversions each); median of ${RUNS} runs, each on a fresh copy of the listing unless ` +
+    `the row says otherwise. "before" is the earlier implementation ` +
+    `(ui/src/workspace/testing/referenceDerivations.ts), "now" the app's.\n`,
+);
+console.log(table(rows));
+const growth = (values: number[]) =>
+  values.map((value) => (value / values[0]).toFixed(1)).join(' : ');
+console.log(
+  `\nGrowth of "now" over ${SIZES.join(' : ')} models (sizes ${growth(SIZES)}): ` +
+    Object.entries(curve)
+      .map(([name, values]) => `${name} ${growth(values)}`)
+      .join('; '),
+);
