@@ -49,7 +49,11 @@ async function fetchProject(models: number): Promise<Sized> {
   return { models, project, listing };
 }
 
+const collect = (globalThis as { gc?: () => void }).gc;
+
+/** Timed after a collection (with --expose-gc), so that the garbage of earlier copies is not. */
 function ms(action: () => unknown): number {
+  collect?.();
   const started = performance.now();
   action();
   return performance.now() - started;
@@ -163,6 +167,67 @@ for (const { models, listing, project } of sized) {
     now.toFixed(3),
     '-',
     ((now / models) * 100).toFixed(3),
+  ]);
+}
+/** The listing's model folders' own "metadata.json" texts. */
+function modelTexts(listing: ContentsEntry[]): string[] {
+  return listing.flatMap((kind) =>
+    (Array.isArray(kind.content) ? kind.content : []).flatMap((folder) => {
+      const children = Array.isArray(folder.content) ? folder.content : [];
+      const text = children.find((child) => child.name === 'metadata.json')?.content;
+      return typeof text === 'string' ? [text] : [];
+    }),
+  );
+}
+
+/**
+ * The listing a poll gives when one model's "metadata.json" was rewritten: new objects for that
+ * file and the folders above it, the same objects for everything else (as the query cache keeps).
+ */
+function withOneModelChanged(listing: ContentsEntry[]): ContentsEntry[] {
+  return listing.map((kind, k) => {
+    if (k !== 0 || !Array.isArray(kind.content)) return kind;
+    const [first, ...rest] = kind.content;
+    if (!first || !Array.isArray(first.content)) return kind;
+    const content = first.content.map((child) =>
+      child.name === 'metadata.json' && typeof child.content === 'string'
+        ? { ...child, content: child.content.replace('"status"', '"status" ') }
+        : child,
+    );
+    return { ...kind, content: [{ ...first, content }, ...rest] };
+  });
+}
+
+for (const { models, listing } of sized) {
+  // What no reading of the listing can go below: parsing each model folder's own record once.
+  const times = Array.from({ length: RUNS }, () => {
+    const texts = modelTexts(structuredClone(listing));
+    return ms(() => texts.forEach((text) => JSON.parse(text)));
+  });
+  const bytes = modelTexts(listing).reduce((sum, text) => sum + text.length, 0);
+  rows.push([
+    `floor: JSON.parse of ${(bytes / 2 ** 20).toFixed(1)} MiB model records`,
+    String(models),
+    '-',
+    median(times).toFixed(3),
+    '-',
+    ((median(times) / models) * 100).toFixed(3),
+  ]);
+}
+for (const { models, listing } of sized) {
+  const times = Array.from({ length: RUNS }, () => {
+    const copy = structuredClone(listing);
+    buildModelTree(copy);
+    const polled = withOneModelChanged(copy);
+    return ms(() => buildModelTree(polled));
+  });
+  rows.push([
+    'model tree after a poll changed one model',
+    String(models),
+    '-',
+    median(times).toFixed(3),
+    '-',
+    '-',
   ]);
 }
 for (const { models, listing, project } of sized) {

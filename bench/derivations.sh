@@ -18,4 +18,4 @@ set -a
 eval "$sim_env"
 set +a
 
-node "$work/derivations.bench.mjs"
+node --expose-gc "$work/derivations.bench.mjs" 2> >(grep -v MaxListenersExceededWarning >&2)

@@ -18,7 +18,6 @@ import {
   type SelectedModelInfo,
   trainedModelInfo,
 } from '../selection';
-import type { GroupNode, ModelNode } from '../../screens/modelTree/modelTreeData';
 import {
   BENCHMARK_FILE,
   COMPRESSED_MODELS,
@@ -103,6 +102,23 @@ export function referenceModelFolderSummary(folder: ContentsEntry) {
 }
 
 // --- model tree ---
+
+interface ModelNode {
+  path: string;
+  name: string;
+  type: 'model';
+  status?: string;
+  convertStatus: string | null;
+  benchmarkStatus: string | null;
+  created?: string | null;
+}
+
+interface GroupNode {
+  path: string;
+  name: string;
+  type: 'directory';
+  children: ModelNode[];
+}
 
 const groupOrder: Partial<Record<string, number>> = {
   [TRAINED_MODELS]: 0,

@@ -3,15 +3,15 @@
 // the same listing again, and on a listing in which a poll replaced a few files.
 
 import { describe, expect, it } from 'vitest';
-import type { ContentsEntry } from './contentsEntry';
-import { readResultRecord, readResultStatus } from './folderReading';
-import { modelFolderSummary } from './modelSummary';
+import type { ContentsEntry } from '../../workspace/contentsEntry';
+import { readResultRecord, readResultStatus } from '../../workspace/folderReading';
+import { modelFolderSummary } from '../../workspace/modelSummary';
 import {
   collectExperiments,
   findCompressionSiblings,
   findModelFolder,
   selectModel,
-} from './selection';
+} from '../../workspace/selection';
 import {
   referenceAutomaticSelection,
   referenceBuildModelTree,
@@ -20,9 +20,9 @@ import {
   referenceFindModelFolder,
   referenceModelFolderSummary,
   referenceSelectModel,
-} from './testing/referenceDerivations';
-import { generator, type Random, randomProject } from './testing/randomProject';
-import { automaticSelection, buildModelTree } from '../screens/modelTree/modelTreeData';
+} from '../../workspace/testing/referenceDerivations';
+import { generator, type Random, randomProject } from '../../workspace/testing/randomProject';
+import { automaticSelection, buildModelTree } from './modelTreeData';
 
 function foldersOf(entry: ContentsEntry): ContentsEntry[] {
   return Array.isArray(entry.content) ? entry.content : [];
