@@ -68,14 +68,12 @@ export function buildModelTree(contents: readonly ContentsEntry[] | null): Group
   const tree = contents
     .filter(isGroup)
     .sort((a, b) => orderKey(a) - orderKey(b))
-    .map(
-      (group): GroupNode => ({
-        path: group.path,
-        name: group.name,
-        type: 'directory',
-        children: sortNewestFirst(modelFolders(group).map(modelNode)),
-      }),
-    );
+    .map((group): GroupNode => ({
+      path: group.path,
+      name: group.name,
+      type: 'directory',
+      children: sortNewestFirst(modelFolders(group).map(modelNode)),
+    }));
   trees.set(contents, tree);
   return tree;
 }

@@ -140,14 +140,12 @@ export function referenceBuildModelTree(contents: readonly ContentsEntry[] | nul
       name: group.name,
       type: 'directory',
       children: sortNewestFirst(
-        modelFolders(group).map(
-          (folder): ModelNode => ({
-            path: folder.path,
-            name: folder.name,
-            type: 'model',
-            ...referenceModelFolderSummary(folder),
-          }),
-        ),
+        modelFolders(group).map((folder): ModelNode => ({
+          path: folder.path,
+          name: folder.name,
+          type: 'model',
+          ...referenceModelFolderSummary(folder),
+        })),
       ),
     }));
 }
