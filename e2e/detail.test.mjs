@@ -91,11 +91,12 @@ async function startSlowFilesProxy(missing = []) {
         answer.on('end', async () => {
           const body = Buffer.concat(chunks);
           res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': body.length });
-          // Thirty pieces, 200 ms apart: the progress has time to show.
+          // Thirty pieces, 200 ms apart: the progress has time to show. A screenshot run sends
+          // them a second apart, so that the picture catches the dialog while the files arrive.
           const piece = Math.max(1, Math.ceil(body.length / 30));
           for (let at = 0; at < body.length && !res.destroyed; at += piece) {
             res.write(body.subarray(at, at + piece));
-            await delay(200);
+            await delay(shots ? 1000 : 200);
           }
           res.end();
         });
