@@ -48,14 +48,21 @@ export function BarChartPanel({
 }) {
   const { tickRotation, tickSize } = barBottomTicks(bars.length, layout.bottomTurn);
   const tooltipOf = { bottomLegend, leftLegend, rule, unit };
+  const margin = { ...defaultMargin, ...layout.margin };
   return (
-    <ChartPanel title={title} height={CHART_HEIGHT} testId={testId}>
+    <ChartPanel
+      title={title}
+      height={CHART_HEIGHT}
+      testId={testId}
+      bottomLegend={bottomLegend}
+      marginBottom={margin.bottom}
+    >
       <Box sx={{ position: 'absolute', inset: 0 }}>
         <ResponsiveBar<ChartBar>
           data={bars}
           keys={['value']}
           indexBy="id"
-          margin={{ ...defaultMargin, ...layout.margin }}
+          margin={margin}
           theme={chartTheme}
           padding={0.6}
           valueScale={{ type: 'linear' }}

@@ -8,17 +8,24 @@ export function ChartPanel({
   title,
   height,
   testId,
+  bottomLegend,
+  marginBottom,
   children,
 }: {
   title: string;
   height: number;
   testId: string;
+  /** Named for tests that read the drawn axis. */
+  bottomLegend: string;
+  marginBottom: number;
   children: ReactNode;
 }) {
   return (
     <Box
       data-testid={testId}
       data-title={title}
+      data-legend={bottomLegend}
+      data-margin-bottom={marginBottom}
       sx={{
         position: 'relative',
         width: '100%',

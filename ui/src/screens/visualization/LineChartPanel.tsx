@@ -134,7 +134,13 @@ export function LineChartPanel({
     : [];
 
   return (
-    <ChartPanel title={title} height={CHART_HEIGHT} testId={testId}>
+    <ChartPanel
+      title={title}
+      height={CHART_HEIGHT}
+      testId={testId}
+      bottomLegend={bottomLegend}
+      marginBottom={margin.bottom}
+    >
       <Box sx={{ position: 'absolute', inset: 0 }} data-highlighted={highlighted ?? ''}>
         <HoverContext.Provider value={hover}>
           <ResponsiveLine<LineSeries>
