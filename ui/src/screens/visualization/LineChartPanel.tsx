@@ -4,7 +4,13 @@ import { type LineCustomSvgLayerProps, type LineSvgLayer, ResponsiveLine } from 
 import { useTooltip } from '@nivo/tooltip';
 import { createContext, type MouseEvent, useContext, useMemo, useState } from 'react';
 import { withOpacity } from '../../shared/widgets/palette';
-import { chartColour, fourDecimals, type LineSeries, nearestIndex } from './chartData';
+import {
+  chartColour,
+  fourDecimals,
+  type LineSeries,
+  lineTooltipText,
+  nearestIndex,
+} from './chartData';
 import { ChartPanel } from './ChartPanel';
 import { chartTheme } from './chartTheme';
 import { ChartTooltip } from './ChartTooltip';
@@ -28,7 +34,7 @@ const HoverContext = createContext<Hover>({ bottomLegend: '', highlight: () => u
  */
 function HoverBands({ series, lineGenerator }: LineCustomSvgLayerProps<LineSeries>) {
   const { bottomLegend, highlight } = useContext(HoverContext);
-  const { showTooltipFromEvent, hideTooltip } = useTooltip();
+  const { showTooltipAt, hideTooltip } = useTooltip();
   return (
     <g data-testid="hover-bands">
       {series.map((line) => {
@@ -36,7 +42,9 @@ function HoverBands({ series, lineGenerator }: LineCustomSvgLayerProps<LineSerie
         const show = (event: MouseEvent<SVGPathElement>) => {
           const svg = event.currentTarget.ownerSVGElement;
           if (!svg) return;
-          const x = event.clientX - svg.getBoundingClientRect().left - margin.left;
+          const frame = svg.getBoundingClientRect();
+          const pointer: [number, number] = [event.clientX - frame.left, event.clientY - frame.top];
+          const x = pointer[0] - margin.left;
           const index = nearestIndex(
             positions.map((position) => position.x),
             x,
@@ -44,9 +52,9 @@ function HoverBands({ series, lineGenerator }: LineCustomSvgLayerProps<LineSerie
           if (index === undefined) return;
           const { x: key, y } = line.data[index].data;
           highlight(line.id);
-          showTooltipFromEvent(
-            <ChartTooltip lines={[`${bottomLegend} ${key} : ${fourDecimals(y)}`]} />,
-            event,
+          showTooltipAt(
+            <ChartTooltip lines={[lineTooltipText(bottomLegend, { x: key, y })]} />,
+            pointer,
             'right',
           );
         };
@@ -171,7 +179,6 @@ export function LineChartPanel({
               legend: leftLegend,
               legendOffset: -55,
               legendPosition: 'middle',
-              format: (value) => fourDecimals(Number(value)),
             }}
             useMesh={false}
             enableSlices={false}
