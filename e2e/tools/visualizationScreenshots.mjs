@@ -29,9 +29,9 @@ if (!out || !process.env.HALYARD_JUPYTER_URL || !process.env.DEMO_EMAIL) {
 }
 mkdirSync(out, { recursive: true });
 
-/** One window's picture once it has settled (three equal captures, 600 ms apart). */
+/** One window's picture (the whole screen without a title) once it has settled. */
 async function shot(title, name) {
-  const [id] = await visibleWindows(`^${title}$`);
+  const id = title === null ? 'root' : (await visibleWindows(`^${title}$`)).at(-1);
   let last = null;
   let same = 0;
   for (let i = 0; i < 20 && same < 2; i += 1) {
@@ -109,11 +109,11 @@ try {
     await signIn(s, demoAccount());
     await waitForPath(s, '/main/guide', 30000);
     await s.waitForElement('[data-testid="first-use-guide"]');
-    await shot('Halyard', 'welcome-guide-slide-1');
+    await shot(null, 'welcome-guide-slide-1');
     await s.clickWhenFree('//*[@data-testid="first-use-guide"]//button[normalize-space()="Next"]');
-    await shot('Halyard', 'welcome-guide-slide-2');
+    await shot(null, 'welcome-guide-slide-2');
     await s.clickWhenFree('//*[@data-testid="first-use-guide"]//button[normalize-space()="Next"]');
-    await shot('Halyard', 'welcome-guide-slide-3');
+    await shot(null, 'welcome-guide-slide-3');
     await s.clickWhenFree('//*[@data-testid="first-use-guide"]//button[normalize-space()="Close"]');
     await delay(500);
   } finally {

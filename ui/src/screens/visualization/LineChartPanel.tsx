@@ -9,6 +9,7 @@ import {
   fourDecimals,
   type LineSeries,
   lineTooltipText,
+  lineValueRange,
   nearestIndex,
 } from './chartData';
 import { ChartPanel } from './ChartPanel';
@@ -156,7 +157,7 @@ export function LineChartPanel({
             margin={margin}
             theme={chartTheme}
             xScale={{ type: 'point' }}
-            yScale={{ type: 'linear', min: 'auto', max: 'auto' }}
+            yScale={{ type: 'linear', ...lineValueRange(series) }}
             yFormat={(value) => fourDecimals(Number(value))}
             curve="catmullRom"
             lineWidth={LINE_WIDTH}

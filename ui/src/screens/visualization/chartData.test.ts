@@ -11,6 +11,7 @@ import {
   latencyByDevice,
   latencyByRatio,
   lineTooltipText,
+  lineValueRange,
   methodAndRatioOptions,
   nearestIndex,
   readBars,
@@ -170,6 +171,18 @@ describe('latency views of a compressed model', () => {
     expect(shownOption(options, 'FD_SVD_0.4')).toBe('PR_GM_0.3');
     expect(shownOption(options, null)).toBe('PR_GM_0.3');
     expect(shownOption([], 'PR_GM_0.5')).toBeNull();
+  });
+});
+
+describe('value range of a line chart', () => {
+  const line = (...ys: number[]) => ({ id: 'a', data: ys.map((y, i) => ({ x: String(i), y })) });
+  it('follows the data', () => {
+    expect(lineValueRange([line(1, 2), line(3)])).toEqual({ min: 'auto', max: 'auto' });
+    expect(lineValueRange([])).toEqual({ min: 'auto', max: 'auto' });
+  });
+  it('puts a band around a single value', () => {
+    expect(lineValueRange([line(32)])).toEqual({ min: 28.8, max: 35.2 });
+    expect(lineValueRange([line(0, 0)])).toEqual({ min: -1, max: 1 });
   });
 });
 

@@ -178,6 +178,22 @@ export function applyValueRule(rule: ValueRule, value: number): string {
   }
 }
 
+/**
+ * The value range of a line chart: it follows the data; a single value (or all equal) gets a
+ * band of 10 % around it, so that its points stand in the middle of a readable axis.
+ */
+export function lineValueRange(series: readonly LineSeries[]): {
+  min: number | 'auto';
+  max: number | 'auto';
+} {
+  const values = series.flatMap((line) => line.data.map((point) => point.y));
+  if (values.length === 0 || values.some((value) => value !== values[0])) {
+    return { min: 'auto', max: 'auto' };
+  }
+  const spread = Math.abs(values[0]) * 0.1 || 1;
+  return { min: values[0] - spread, max: values[0] + spread };
+}
+
 /** Line values: exactly four decimals. */
 export function fourDecimals(value: number): string {
   return value.toFixed(4);
