@@ -45,6 +45,20 @@ async function openVisualization(s) {
   return { main, visualization };
 }
 
+/** Opens a drop-down and picks an option; a click that did not open the list is given again. */
+async function chooseOption(s, combobox, option) {
+  await s.waitFor(`the option ${option}`, async () => {
+    const [open] = await s.findAll(`//*[@role="option"][normalize-space()="${option}"]`);
+    if (open) {
+      await s.click(open);
+      return true;
+    }
+    await s.click(await s.find(combobox));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return false;
+  }, 30000);
+}
+
 const chartsDrawn = (ids) => async (s) => {
   const charts = await readCharts(s);
   return ids.every((id) => chartById(charts, id)?.drawn && chartById(charts, id).ticks.length > 0) && charts;
@@ -130,8 +144,7 @@ test('a compressed model shows the method tabs and both latency views; Visualize
     assert.deepEqual(byRatio.ticks, ['PR_GM_0.5']);
 
     // Another device redraws the line with that device's points.
-    await s.clickWhenFree('(//*[@data-testid="section-benchmark"]//*[@role="combobox"])[2]');
-    await s.clickWhenFree('//*[@role="option"][normalize-space()="Jetson AGX Orin (FP16)"]');
+    await chooseOption(s, '(//*[@data-testid="section-benchmark"]//*[@role="combobox"])[2]', 'Jetson AGX Orin (FP16)');
     await s.waitFor('the Jetson line', async () =>
       JSON.stringify(chartById(await readCharts(s), 'chart-latency-by-ratio')?.series) === JSON.stringify(['Jetson AGX Orin (FP16)']));
 
