@@ -1,18 +1,14 @@
 // The visualization window on the real app against the simulator: the charts of a trained and of a
 // compressed model, "Visualize" for another model while the window is open, and the live curves
 // of a training that runs on the simulator.
-//
-// Until the detail view's "Visualize" button lands, the window is opened as the existing tests do
-// it, with the host's window creation at the label, route and sizes of the visualization window
-// opener; the main window's answer to "visual_sync-data" is the very function the button's
-// action for an open window calls (send the selection's record).
+// Everything goes through the detail view's "Visualize" button, as a user does it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { createWindow, hostCall, rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { rememberedDemoAccount, withApp } from './lib/app.mjs';
 import { chartById, readChoices, readCharts, readSections, readTabs } from './lib/charts.mjs';
 import { makeProject, removeTree, serverSettings } from './lib/server.mjs';
 import { treeTitle, waitForTree } from './lib/tree.mjs';
@@ -35,10 +31,12 @@ async function selectModel(s, name) {
   await s.waitFor(`${name} selected`, async () => (await selectedRow(s)) === name);
 }
 
-/** Opens the visualization window at its opener's label, route and sizes; returns both handles. */
+const VISUALIZE = '//*[@data-testid="model-detail"]//button[normalize-space()="Visualize"]';
+
+/** "Visualize" in the detail view of the selected model; returns both windows' handles. */
 async function openVisualization(s) {
   const main = (await s.handles())[0];
-  assert.deepEqual(await createWindow(s, 'Visualization', '/main/visualization', 872, 800, 800), { ok: true, value: null });
+  await s.clickWhenFree(VISUALIZE);
   const visualization = await s.waitFor('the Visualization window', async () => (await s.handles()).find((h) => h !== main));
   await s.switchTo(visualization);
   await s.waitForElement('[data-testid="visualization-page"]', 30000);
@@ -107,8 +105,9 @@ test('a compressed model shows the method tabs and both latency views; Visualize
 
     await s.switchTo(main);
     await selectModel(s, COMPRESSED);
-    // What "Visualize" does for an open window: the selection's record, sent by the main window.
-    assert.deepEqual(await hostCall(s, "window.__host.event.emit('visual_sync-data')"), { ok: true, value: null });
+    // "Visualize" finds the window open: it sends the new record and brings the window to front.
+    await s.clickWhenFree(VISUALIZE);
+    assert.equal((await s.handles()).length, 2, 'still one visualization window');
     await s.switchTo(visualization);
 
     const charts = await s.waitFor('the compressed model\'s charts', () =>
@@ -158,7 +157,7 @@ test('a compressed model shows the method tabs and both latency views; Visualize
     // And Visualize for the trained model again brings its charts back.
     await s.switchTo(main);
     await selectModel(s, TRAINED);
-    await hostCall(s, "window.__host.event.emit('visual_sync-data')");
+    await s.clickWhenFree(VISUALIZE);
     await s.switchTo(visualization);
     await s.waitFor('the trained model\'s charts again', async () => {
       const again = await readCharts(s);
