@@ -9,7 +9,8 @@ import { BenchmarkCharts } from './BenchmarkCharts';
 import { CompressCharts } from './CompressCharts';
 import { TrainCharts } from './TrainCharts';
 import { useVisualizationHandshake, useVisualizationUpdates } from './visualizationHandshake';
-import { BenchmarkIcon, CompressIcon, TrainIcon, VisualizeIcon } from './visualizationIcons';
+import { BenchmarkMarkIcon } from '../../shared/widgets/icons';
+import { CompressIcon, TrainIcon, VisualizeIcon } from '../../shared/widgets/taskIcons';
 import { VisualizationSection } from './VisualizationSection';
 import {
   initialVisualizationState,
@@ -82,7 +83,7 @@ export function VisualizationPage() {
         <VisualizationSection
           section="benchmark"
           title={taskTitles.benchmark}
-          icon={<BenchmarkIcon fontSize="small" />}
+          icon={<BenchmarkMarkIcon fontSize="small" />}
           expanded={expanded.benchmark}
           onToggle={() => toggle('benchmark')}
         >
