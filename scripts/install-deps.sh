@@ -11,7 +11,7 @@ packages=(
   xvfb xauth openbox wmctrl xdotool imagemagick x11-utils
   webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools python3-gi gir1.2-gtk-3.0
   jupyter-server python3-jupyter-server python3-terminado python3-pip
-  fonts-dejavu-core procps psmisc curl
+  fonts-dejavu-core fonts-noto-color-emoji procps psmisc curl
 )
 
 missing=()
