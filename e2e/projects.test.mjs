@@ -3,7 +3,7 @@
 // model folder, and both ways to sign out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createWindow, demoAccount, launch, makeHome, pathname, rememberedDemoAccount, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
+import { closeFirstUseGuide, createWindow, demoAccount, launch, makeHome, pathname, rememberedDemoAccount, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
 import {
   exists,
   listing,
@@ -48,6 +48,8 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
     const s = app.session;
     await signIn(s, { ...demoAccount(), remember: true });
     await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
+    // A first sign-in: the welcome page shows the first-use guide.
+    await closeFirstUseGuide(s);
     await s.clickWhenFree('a[href="/main/list"]');
     const { jupyterIp, jupyterPort } = serverSettings();
     await s.type(await s.waitForElement('input[name="ip"]'), jupyterIp);
@@ -70,7 +72,8 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
     assert.deepEqual(trained['efficientformer-voc'].marks, []);
     assert.deepEqual(
       { ...home.readSettings(), username: undefined },
-      { isFirstLogin: true, isRemember: true, username: undefined, jupyterIp, jupyterPort, projectPath: 'demo-project' },
+      // The guide was shown at this first sign-in, so the flag is cleared.
+      { isFirstLogin: false, isRemember: true, username: undefined, jupyterIp, jupyterPort, projectPath: 'demo-project' },
     );
 
     await shutdown(app);

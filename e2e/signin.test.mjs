@@ -2,7 +2,7 @@
 // refused sign-in that stores nothing.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { demoAccount, launch, makeHome, pathname, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
+import { closeFirstUseGuide, demoAccount, launch, makeHome, pathname, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 
@@ -13,6 +13,8 @@ test('the demo account signs in without "Remember me"; a restart asks again', { 
     const s = app.session;
     await signIn(s, demoAccount());
     await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
+    // A first sign-in: the welcome page shows the first-use guide.
+    await closeFirstUseGuide(s);
     // The model list asks for the server while none is set.
     await s.clickWhenFree('a[href="/main/list"]');
     assert.ok(await s.waitForElement('input[name="ip"]'));
@@ -24,8 +26,8 @@ test('the demo account signs in without "Remember me"; a restart asks again', { 
     await shutdown(app);
     app = await launch(home);
     await waitForPath(app.session, '/login');
-    // Only the first-use flag survives: the account is forgotten.
-    assert.deepEqual(home.readSettings(), { isFirstLogin: true });
+    // Only the first-use flag survives, cleared since the guide was shown: the account is forgotten.
+    assert.deepEqual(home.readSettings(), { isFirstLogin: false });
   } finally {
     await shutdown(app);
     home.remove();

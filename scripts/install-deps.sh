@@ -10,8 +10,8 @@ packages=(
   libayatana-appindicator3-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev
   xvfb xauth openbox wmctrl xdotool imagemagick x11-utils
   webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools python3-gi gir1.2-gtk-3.0
-  jupyter-server python3-jupyter-server python3-terminado
-  fonts-dejavu-core procps psmisc curl
+  jupyter-server python3-jupyter-server python3-terminado python3-pip
+  fonts-dejavu-core fonts-noto-color-emoji procps psmisc curl
 )
 
 missing=()

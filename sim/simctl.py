@@ -322,22 +322,11 @@ def start(state, workspace=None, reset=False):
         raise
 
 
-def launch(state, workspace, reset):
-    config_path, config, demo = load_config()
-    task_seconds = os.environ.get("SIM_TASK_SECONDS") or str(config.get("task_seconds", 3))
-    try:
-        float(task_seconds)
-    except ValueError:
-        raise SimError(f"SIM_TASK_SECONDS must be a number, not {task_seconds!r}") from None
-    jupyter_port, account_port = env_port("SIM_JUPYTER_PORT"), env_port("SIM_ACCOUNT_PORT")
-    start_timeout = float(os.environ.get("SIM_START_TIMEOUT") or 60)
-
-    token = secrets.token_hex(12)
-    with open(os.path.join(state, "instance"), "w") as f:
-        f.write(token + "\n")
+def instance_env(state, token, task_seconds):
+    """The environment of everything the instance starts (servers, terminals, runs)."""
     home = os.path.join(state, "home")
     os.makedirs(home, exist_ok=True)
-    env = {
+    return {
         "PATH": f"{HERE}/bin:/usr/sbin:/usr/bin:/sbin:/bin",
         "PYTHONPATH": os.path.join(HERE, "pylib"),
         "PYTHONDONTWRITEBYTECODE": "1",
@@ -351,6 +340,22 @@ def launch(state, workspace, reset):
         "HALYARD_SIM_STATE_DIR": state,
         "HALYARD_SIM_TASK_SECONDS": task_seconds,
     }
+
+
+def launch(state, workspace, reset):
+    config_path, config, demo = load_config()
+    task_seconds = os.environ.get("SIM_TASK_SECONDS") or str(config.get("task_seconds", 3))
+    try:
+        float(task_seconds)
+    except ValueError:
+        raise SimError(f"SIM_TASK_SECONDS must be a number, not {task_seconds!r}") from None
+    jupyter_port, account_port = env_port("SIM_JUPYTER_PORT"), env_port("SIM_ACCOUNT_PORT")
+    start_timeout = float(os.environ.get("SIM_START_TIMEOUT") or 60)
+
+    token = secrets.token_hex(12)
+    with open(os.path.join(state, "instance"), "w") as f:
+        f.write(token + "\n")
+    env = instance_env(state, token, task_seconds)
     if workspace:
         root, seeded = kept_root(workspace, reset, env)
         print(f"# {'seeded a new' if seeded else 'kept the'} workspace {root}", file=sys.stderr)
@@ -416,6 +421,78 @@ def launch(state, workspace, reset):
     sys.stdout.write(text)
 
 
+# A training as a user's script runs it, signed in with the demo account; its arguments come in
+# the environment so that the password is not on a command line.
+TRAIN_SCRIPT = """
+import os
+from halyard import Halyard
+from halyard._catalog import TASK_FOLDERS
+from halyard.trainer.augmentations import Normalize, Resize, ToTensor
+from halyard.trainer.optimizers import AdamW
+from halyard.trainer.schedulers import CosineAnnealingWarmRestartsWithCustomWarmUp
+
+a = {k[len("SIM_TRAIN_"):].lower(): v for k, v in os.environ.items() if k.startswith("SIM_TRAIN_")}
+trainer = Halyard(a["email"], a["password"]).trainer(a["task"])
+trainer.set_dataset(f"datasets/{TASK_FOLDERS[a['task']]}/{a['dataset']}")
+trainer.set_model_config(model_name=a["model"], img_size=int(a["img_size"]))
+trainer.set_augmentation_config(train_transforms=[Resize(), ToTensor(), Normalize()],
+                                inference_transforms=[Resize(), ToTensor(), Normalize()])
+trainer.set_training_config(epochs=int(a["epochs"]), batch_size=16, optimizer=AdamW(lr=0.001),
+                            scheduler=CosineAnnealingWarmRestartsWithCustomWarmUp(warmup_epochs=1))
+trainer.train(gpus="0", project_name=a["name"], output_dir=f"{a['project']}/Trained models")
+"""
+
+TRAIN_MODELS = {"detection": ("YOLOX-S", "coco-mini", 640),
+                "classification": ("ResNet18", "cifar10-mini", 224),
+                "segmentation": ("SegFormer-B0", "cityscapes-mini", 512)}
+
+
+def train(state, project, name, task, epochs, epoch_seconds):
+    """Starts a training in the running instance that grows by one epoch every `epoch_seconds`
+    and ends "completed"; returns once its record exists and prints the model folder."""
+    running = running_env(state)
+    if running is None:
+        raise SimError(f"the simulated server of {state} is not running; start it first")
+    with open(os.path.join(state, "instance")) as f:
+        token = f.read().strip()
+    root = env_value(running, "WORKSPACE_DIR")
+    if not os.path.isdir(os.path.join(root, project)):
+        raise SimError(f"no project {project!r} in {root}")
+    folder = os.path.join(root, project, "Trained models", name)
+    if os.path.exists(folder):
+        raise SimError(f"{project}/Trained models/{name} exists already")
+    _, _, demo = load_config()
+    model, dataset, img_size = TRAIN_MODELS[task]
+    env = instance_env(state, token, str(epochs * epoch_seconds))
+    env.update({
+        "HALYARD_SIM_ROOT": root,
+        "HALYARD_SIM_ACCOUNT_URL": env_value(running, "ACCOUNT_URL"),
+        "SIM_TRAIN_EMAIL": demo["email"], "SIM_TRAIN_PASSWORD": demo["password"],
+        "SIM_TRAIN_TASK": task, "SIM_TRAIN_MODEL": model, "SIM_TRAIN_DATASET": dataset,
+        "SIM_TRAIN_IMG_SIZE": str(img_size), "SIM_TRAIN_EPOCHS": str(epochs),
+        "SIM_TRAIN_PROJECT": project, "SIM_TRAIN_NAME": name,
+    })
+    log = os.path.join(state, f"train-{secrets.token_hex(4)}.log")
+    proc = spawn([PYTHON, "-c", TRAIN_SCRIPT], env, log, cwd=root)
+    wait_until(lambda: os.path.exists(os.path.join(folder, "metadata.json")), proc,
+               "the training", log, 30)
+    print(f"{project}/Trained models/{name}")
+
+
+def positive_int(text):
+    value = int(text)
+    if value <= 0:
+        raise argparse.ArgumentTypeError(f"{text} is not a whole number above 0")
+    return value
+
+
+def positive_float(text):
+    value = float(text)
+    if not value > 0:
+        raise argparse.ArgumentTypeError(f"{text} is not a number above 0")
+    return value
+
+
 def parse_args(argv):
     parser = argparse.ArgumentParser(prog="simctl.py")
     commands = parser.add_subparsers(dest="command", required=True)
@@ -426,6 +503,14 @@ def parse_args(argv):
     start_cmd.add_argument("--reset-workspace", action="store_true",
                            help="throw the kept workspace away and seed it again")
     commands.add_parser("stop", help="stop every process of the simulated GPU server")
+    train_cmd = commands.add_parser(
+        "train", help="start a training in the running server whose curves grow epoch by epoch")
+    train_cmd.add_argument("project", help="a project folder of the workspace")
+    train_cmd.add_argument("name", help="the new model folder under \"Trained models\"")
+    train_cmd.add_argument("--task", choices=sorted(TRAIN_MODELS), default="detection")
+    train_cmd.add_argument("--epochs", type=positive_int, default=30)
+    train_cmd.add_argument("--epoch-seconds", type=positive_float, default=1.0,
+                           help="seconds between two epochs (default 1)")
     args = parser.parse_args(argv)
     if args.command == "start" and args.reset_workspace and not args.workspace:
         parser.error("--reset-workspace needs --workspace DIR (without it every start "
@@ -442,6 +527,9 @@ def main():
         try:
             if args.command == "start":
                 start(state, args.workspace, args.reset_workspace)
+            elif args.command == "train":
+                train(state, args.project, args.name, args.task, args.epochs,
+                      args.epoch_seconds)
             else:
                 stop_instance(state)
         except (SimError, subprocess.CalledProcessError, OSError) as e:

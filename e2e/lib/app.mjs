@@ -130,6 +130,16 @@ export async function signIn(session, { email, password, remember = false }) {
   await session.clickWhenFree('button[type="submit"]');
 }
 
+/**
+ * Closes the first-use guide, which the welcome page shows after the first sign-in of an
+ * installation (and never again).
+ */
+export async function closeFirstUseGuide(session) {
+  await session.clickWhenFree('//*[@data-testid="first-use-guide"]//button[normalize-space()="Close"]');
+  await session.waitFor('the first-use guide to close', async () =>
+    session.execute(`return !document.querySelector('[data-testid="first-use-guide"]')`));
+}
+
 /** The demo account of the simulator's account service. */
 export const demoAccount = () => ({ email: process.env.DEMO_EMAIL, password: process.env.DEMO_PASSWORD });
 

@@ -2,18 +2,26 @@ import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthGuard } from './AuthGuard';
 import { SplashPage } from './SplashPage';
 import { taskRoute, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
-import type { ReactNode } from 'react';
+import { lazy, type ReactNode, Suspense } from 'react';
 import { TASK_TYPES, type TaskType } from '../shared/vocabulary';
 import { LoginPage } from '../workspace/login/LoginPage';
 import { MainScreen } from '../screens/MainScreen';
 import { ModelPage } from '../screens/modelDetail/ModelPage';
-import { VisualizationPage } from '../screens/visualization/VisualizationPage';
+import { BusyOverlay } from '../shared/widgets/BusyOverlay';
 import { WelcomePage } from '../screens/welcome/WelcomePage';
 import { BenchmarkPage } from '../tasks/benchmark/BenchmarkPage';
 import { CompressPage } from '../tasks/compress/CompressPage';
 import { ConvertPage } from '../tasks/convert/ConvertPage';
 import { RetrainPage } from '../tasks/retrain/RetrainPage';
 import { TrainPage } from '../tasks/train/TrainPage';
+
+// The charting library is the largest part of the bundle and only this window draws charts, so its
+// page comes as a chunk of its own that no other window loads.
+const VisualizationPage = lazy(() =>
+  import('../screens/visualization/VisualizationPage').then((page) => ({
+    default: page.VisualizationPage,
+  })),
+);
 
 const taskPages: { [T in TaskType]: ReactNode } = {
   train: <TrainPage />,
@@ -56,7 +64,9 @@ export const appRoutes: RouteObject[] = [
     path: VISUALIZATION_ROUTE,
     element: (
       <AuthGuard>
-        <VisualizationPage />
+        <Suspense fallback={<BusyOverlay open reach="surface" />}>
+          <VisualizationPage />
+        </Suspense>
       </AuthGuard>
     ),
   },

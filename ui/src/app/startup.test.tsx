@@ -163,6 +163,8 @@ describe('auth guard', () => {
 
   it('loads the settings again after a sign-out and then leaves for the login page', async () => {
     storeAccount({ username: 'ada@example.com', isRemember: true }, 'pw');
+    // The page is a chunk of its own; loaded here, the route's lazy import settles at once.
+    await import('../screens/visualization/VisualizationPage');
     start('/main/visualization');
     await passTime(1000);
     expect(screen.getByTestId('visualization-page')).toBeInTheDocument();

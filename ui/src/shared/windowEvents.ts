@@ -25,6 +25,11 @@ export function windowFocusEvent(task: TaskType): string {
 export const VISUAL_SYNC_DATA = 'visual_sync-data';
 /** Main → visualization window: the visualization record. */
 export const VISUAL_DATA_TRANSFER = 'visual-data-transfer';
+/**
+ * Main → visualization window: a fresh record of the model the window shows, sent while that
+ * model's training or compression runs; the window keeps the user's tab, sections and choices.
+ */
+export const VISUAL_DATA_UPDATE = 'visual-data-update';
 /** Task window → main, when a run reported success: refresh the project contents now. */
 export const REFRESH_CONTENTS = 'refresh-contents';
 /** Task window → main, 500 ms after `REFRESH_CONTENTS`: select the new model. */
@@ -64,6 +69,7 @@ export interface EventPayloads {
   [VISUAL_SYNC_DATA]: undefined;
   /** The visualization record (built by the main window's contents model). */
   [VISUAL_DATA_TRANSFER]: JsonRecord;
+  [VISUAL_DATA_UPDATE]: JsonRecord;
   [REFRESH_CONTENTS]: undefined;
   [CHANGE_SELECTED_MODEL]: ChangeSelectedModel;
   [TRANSFER_LOGIN_INFO]: boolean;

@@ -10,6 +10,11 @@ export interface ContentsState {
   /** The project tree, or null before the first fetch. */
   contents: ContentsEntry[] | null;
   isInterval: boolean;
+  /**
+   * Another window follows a model whose results are still growing (the visualization window's
+   * live curves): the contents are polled at the live rate whatever the main window's focus.
+   */
+  isLiveFollowing: boolean;
   /** The empty record when nothing is selected. */
   selectedModelInfo: SelectedModelInfo;
   /**
@@ -25,6 +30,7 @@ export interface ContentsState {
   setSelectedModelInfo: (displayPath: string) => void;
   resetSelectedModelInfo: () => void;
   setIsInterval: (isInterval: boolean) => void;
+  setIsLiveFollowing: (isLiveFollowing: boolean) => void;
   setRefreshCallback: (action: (() => void) | null) => void;
   changeUserRefreshes: (change: 1 | -1) => void;
 }
@@ -32,6 +38,7 @@ export interface ContentsState {
 export const useContentsStore = create<ContentsState>()((set, get) => ({
   contents: null,
   isInterval: false,
+  isLiveFollowing: false,
   selectedModelInfo: {},
   selectedPath: null,
   refreshCb: null,
@@ -55,6 +62,7 @@ export const useContentsStore = create<ContentsState>()((set, get) => ({
   },
   resetSelectedModelInfo: () => set({ selectedModelInfo: {}, selectedPath: null }),
   setIsInterval: (isInterval) => set({ isInterval }),
+  setIsLiveFollowing: (isLiveFollowing) => set({ isLiveFollowing }),
   setRefreshCallback: (action) => set({ refreshCb: action }),
   changeUserRefreshes: (change) =>
     set((state) => ({ userRefreshes: state.userRefreshes + change })),

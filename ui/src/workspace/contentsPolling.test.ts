@@ -7,7 +7,10 @@ import { useContentsStore } from './contentsModel';
 import {
   applyProjectCheck,
   fetchProjectList,
+  LIVE_POLL_INTERVAL_MS,
   planProjectCheck,
+  POLL_INTERVAL_MS,
+  pollInterval,
   projectContentsKey,
   projectListKey,
   refreshAllContents,
@@ -380,5 +383,14 @@ describe('selectModelAfterNextUpdate', () => {
 
     expect(selected()).toBe('proj/Trained models/run2');
     expect(openResult.mock.calls).toEqual([[null]]);
+  });
+});
+
+describe('pollInterval', () => {
+  it('polls live while another window follows a running model, else on the focus rule', () => {
+    expect(pollInterval(false, false)).toBe(false);
+    expect(pollInterval(true, false)).toBe(POLL_INTERVAL_MS);
+    expect(pollInterval(false, true)).toBe(LIVE_POLL_INTERVAL_MS);
+    expect(pollInterval(true, true)).toBe(LIVE_POLL_INTERVAL_MS);
   });
 });

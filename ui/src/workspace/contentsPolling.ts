@@ -10,6 +10,17 @@ import { type Settings, useSettingsStore } from './settingsStore';
 import { METADATA_FILE, type TaskType } from '../shared/vocabulary';
 
 export const POLL_INTERVAL_MS = 30_000;
+/**
+ * While another window follows a running model's results (live curves), so that they grow a few
+ * epochs at a time; one project fetch every five seconds, only for as long as that lasts.
+ */
+export const LIVE_POLL_INTERVAL_MS = 5_000;
+
+/** How often the project is fetched again: live, on the focus rule, or not at all. */
+export function pollInterval(isInterval: boolean, isLiveFollowing: boolean): number | false {
+  if (isLiveFollowing) return LIVE_POLL_INTERVAL_MS;
+  return isInterval ? POLL_INTERVAL_MS : false;
+}
 
 /** Every query of this module starts with this word, so a refresh reaches all of them. */
 export const contentsQueryKey = 'contents';

@@ -15,7 +15,7 @@ import {
   fetchProjectList,
   hasProject,
   hasServer,
-  POLL_INTERVAL_MS,
+  pollInterval,
   projectContentsKey,
   projectListKey,
   refreshAllContents,
@@ -77,6 +77,7 @@ function useProjectContentsQuery(polling: boolean) {
   const config = useSettingsStore((state) => state.config);
   const connection = useServerConnection();
   const isInterval = useContentsStore((state) => state.isInterval);
+  const isLiveFollowing = useContentsStore((state) => state.isLiveFollowing);
   const projectPath = config?.projectPath ?? '';
   return useQuery({
     queryKey: projectContentsKey(connection.serverUrl, projectPath),
@@ -84,9 +85,10 @@ function useProjectContentsQuery(polling: boolean) {
     // project switch aborts it, and with it its requests still in flight.
     queryFn: ({ signal }) => getProjectTree({ connection, path: projectPath, signal }),
     enabled: hasProject(config),
-    // Polling belongs to the main window's focus; the page being hidden pauses it as well.
-    refetchInterval: polling && isInterval ? POLL_INTERVAL_MS : false,
-    refetchIntervalInBackground: false,
+    // Polling belongs to the main window's focus, and the page being hidden pauses it as well;
+    // but a window that follows a running model keeps it going, wherever the focus is.
+    refetchInterval: polling ? pollInterval(isInterval, isLiveFollowing) : false,
+    refetchIntervalInBackground: isLiveFollowing,
     refetchOnReconnect: false,
   });
 }

@@ -14,10 +14,16 @@ export interface FakeWindows {
   setFocus(focused: boolean): void;
   /** How many focus-notice subscriptions are active. */
   focusSubscribers(): number;
+  /** Closes a window as its user would, telling every labels subscriber. */
+  closeWindow(label: string): void;
 }
 
 export function addFakeWindows(fake: FakeHost): FakeWindows {
   const subscribers = new Set<(focused: boolean) => void>();
+  const labelSubscribers = new Set<(labels: string[]) => void>();
+  const labelsChanged = () => {
+    for (const subscriber of [...labelSubscribers]) subscriber([...windows.open]);
+  };
   const refuse = (): Promise<void> =>
     windows.failure === null ? Promise.resolve() : Promise.reject(new Error(windows.failure));
 
@@ -30,6 +36,10 @@ export function addFakeWindows(fake: FakeHost): FakeWindows {
       for (const subscriber of [...subscribers]) subscriber(focused);
     },
     focusSubscribers: () => subscribers.size,
+    closeWindow: (label) => {
+      windows.open = windows.open.filter((open) => open !== label);
+      labelsChanged();
+    },
   };
 
   fake.api.window = {
@@ -42,6 +52,13 @@ export function addFakeWindows(fake: FakeHost): FakeWindows {
       }
       windows.created.push(options);
       windows.open.push(options.label);
+      labelsChanged();
+    },
+    onLabelsChanged: (action) => {
+      labelSubscribers.add(action);
+      return () => {
+        labelSubscribers.delete(action);
+      };
     },
     focus: async (label) => {
       await refuse();

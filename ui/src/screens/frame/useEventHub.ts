@@ -1,21 +1,16 @@
 // The main window's answers to the other windows and to the tray, for as long as the main frame
 // is shown.
 
-import { emitEvent, useHostEvent } from '../../bridge/host';
-import type { Json } from '../../bridge/hostApi';
-import {
-  LOGOUT_FROM_TRAY,
-  syncDataEvent,
-  VISUAL_DATA_TRANSFER,
-  VISUAL_SYNC_DATA,
-} from '../../shared/windowEvents';
-import { getVisualizeData } from '../../workspace/contentsModel';
+import { useHostEvent } from '../../bridge/host';
+import { LOGOUT_FROM_TRAY, syncDataEvent, VISUAL_SYNC_DATA } from '../../shared/windowEvents';
 import { useContentsEvents } from '../../workspace/contentsPollingHooks';
 import type { TaskType } from '../../shared/vocabulary';
 import { usePanelOpenState } from './panelOpenState';
 import { clearSentPresetData } from './taskPresetRecord';
 import { type TaskPresetSender, useTaskPresetSender } from './taskPresetSender';
 import { logFailure } from '../../bridge/errors';
+import { useLiveVisualization } from './useLiveVisualization';
+import { sendSelectedVisualizeData } from './visualizationSender';
 
 function useTaskSync(task: TaskType, sendTaskPreset: TaskPresetSender): void {
   useHostEvent(syncDataEvent(task), () => {
@@ -42,11 +37,9 @@ export function useEventHub(onLogoutFromTray: () => void): void {
   useTaskSync('convert', sendTaskPreset);
   useTaskSync('benchmark', sendTaskPreset);
   useHostEvent(VISUAL_SYNC_DATA, () => {
-    // Plain records of numbers and texts, built for this event.
-    emitEvent(VISUAL_DATA_TRANSFER, getVisualizeData() as unknown as Json).catch(
-      logFailure('Answering the visualization window failed'),
-    );
+    sendSelectedVisualizeData().catch(logFailure('Answering the visualization window failed'));
   });
+  useLiveVisualization();
   useContentsEvents(openResult);
   useHostEvent(LOGOUT_FROM_TRAY, onLogoutFromTray);
 }

@@ -3,23 +3,19 @@ import Button from '@mui/material/Button';
 import Link from '@mui/material/Link';
 import Typography from '@mui/material/Typography';
 import { type ReactNode, useState } from 'react';
-import { emitEvent } from '../../bridge/host';
-import type { Json } from '../../bridge/hostApi';
 import { logFailure } from '../../bridge/errors';
 import { warningMessages } from '../../shared/texts';
 import type { TaskType } from '../../shared/vocabulary';
-import { VISUAL_DATA_TRANSFER } from '../../shared/windowEvents';
-import { openVisualizationWindow, VISUALIZATION_ROUTE } from '../../shared/windowOpeners';
 import { ConfirmDialog } from '../../shared/widgets/ConfirmDialog';
 import { ErrorDialog, type ErrorTexts } from '../../shared/widgets/ErrorDialog';
 import { palette } from '../../shared/widgets/palette';
 import { DownloadIcon, VisualizeIcon } from '../../shared/widgets/taskIcons';
 import { showWarningToast } from '../../shared/widgets/WarningToast';
-import { getVisualizeData } from '../../workspace/contentsModel';
 import { errorTexts } from '../../workspace/errorTexts';
 import type { ErrorDetail } from '../../workspace/resultRecords';
 import type { ModelInfo, SelectedModelInfo } from '../../workspace/selection';
 import { useTaskPresetRecord } from '../frame/taskPresetRecord';
+import { visualizeSelectedModel } from '../frame/visualizationSender';
 import { BenchmarkDeviceDialog } from './BenchmarkDeviceDialog';
 import { DownloadDialog } from './DownloadDialog';
 import { type ExperimentActions, ExperimentsPanel, hasExperiments } from './ExperimentsPanel';
@@ -42,11 +38,9 @@ function Heading({ children }: { children: ReactNode }) {
   );
 }
 
+/** The window, or the open window's fresh record; the main window then follows that model. */
 function visualize(): void {
-  openVisualizationWindow(VISUALIZATION_ROUTE, () =>
-    // Plain records of numbers and texts, built for this event.
-    emitEvent(VISUAL_DATA_TRANSFER, getVisualizeData() as unknown as Json),
-  ).catch(logFailure('Opening the visualization window failed'));
+  visualizeSelectedModel().catch(logFailure('Opening the visualization window failed'));
 }
 
 /** The detail view of the selected model: its training, its experiments and its next tasks. */

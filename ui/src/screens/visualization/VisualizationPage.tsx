@@ -1,5 +1,102 @@
-import { PagePlaceholder } from '../../shared/widgets/PagePlaceholder';
+import Box from '@mui/material/Box';
+import Typography from '@mui/material/Typography';
+import { useState } from 'react';
+import { taskTitles } from '../../shared/vocabulary';
+import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
+import { palette } from '../../shared/widgets/palette';
+import { useTerminalCleanUp } from '../../tasks/frame/useTerminalCleanUp';
+import { BenchmarkCharts } from './BenchmarkCharts';
+import { CompressCharts } from './CompressCharts';
+import { TrainCharts } from './TrainCharts';
+import { useVisualizationHandshake, useVisualizationUpdates } from './visualizationHandshake';
+import { BenchmarkMarkIcon } from '../../shared/widgets/icons';
+import { CompressIcon, TrainIcon, VisualizeIcon } from '../../shared/widgets/taskIcons';
+import { VisualizationSection } from './VisualizationSection';
+import {
+  initialVisualizationState,
+  type SectionKey,
+  showRecord,
+  updateRecord,
+  type VisualizationState,
+} from './visualizationView';
 
+/**
+ * The visualization window's page: the charts of the record the main window sends, in the three
+ * sections Train, Compress and Benchmark.
+ */
 export function VisualizationPage() {
-  return <PagePlaceholder testId="visualization-page" title="Visualization" />;
+  const cleaning = useTerminalCleanUp();
+  const [state, setState] = useState<VisualizationState>(initialVisualizationState);
+  useVisualizationHandshake((data) => setState(showRecord(data)));
+  useVisualizationUpdates((data) => setState((current) => updateRecord(current, data)));
+
+  const change = (part: Partial<VisualizationState>) =>
+    setState((current) => ({ ...current, ...part }));
+  const toggle = (section: SectionKey) =>
+    setState((current) => ({
+      ...current,
+      expanded: { ...current.expanded, [section]: !current.expanded[section] },
+    }));
+
+  const { view, expanded } = state;
+  const compress = view?.compress ?? [];
+  const benchmark = view?.benchmark ?? null;
+  return (
+    <Box
+      data-testid="visualization-page"
+      sx={{
+        minHeight: '100vh',
+        px: 3,
+        py: 2.5,
+        boxSizing: 'border-box',
+        backgroundColor: palette.black[500],
+        userSelect: 'none',
+      }}
+    >
+      <Box sx={{ display: 'flex', alignItems: 'center', gap: 1, mb: 1 }}>
+        <VisualizeIcon sx={{ color: palette.secondary[200] }} />
+        <Typography component="h1" sx={{ fontSize: 20, fontWeight: 700 }}>
+          Visualization
+        </Typography>
+      </Box>
+      <VisualizationSection
+        section="train"
+        title={taskTitles.train}
+        icon={<TrainIcon fontSize="small" />}
+        expanded={expanded.train}
+        onToggle={() => toggle('train')}
+      >
+        <TrainCharts train={view?.train ?? null} />
+      </VisualizationSection>
+      {compress.length > 0 && (
+        <VisualizationSection
+          section="compress"
+          title={taskTitles.compress}
+          icon={<CompressIcon fontSize="small" />}
+          expanded={expanded.compress}
+          onToggle={() => toggle('compress')}
+        >
+          <CompressCharts entries={compress} tab={state.tab} onTab={(tab) => change({ tab })} />
+        </VisualizationSection>
+      )}
+      {benchmark !== null && (
+        <VisualizationSection
+          section="benchmark"
+          title={taskTitles.benchmark}
+          icon={<BenchmarkMarkIcon fontSize="small" />}
+          expanded={expanded.benchmark}
+          onToggle={() => toggle('benchmark')}
+        >
+          <BenchmarkCharts
+            benchmark={benchmark}
+            methodAndRatio={state.methodAndRatio}
+            device={state.device}
+            onMethodAndRatio={(methodAndRatio) => change({ methodAndRatio })}
+            onDevice={(device) => change({ device })}
+          />
+        </VisualizationSection>
+      )}
+      <BusyOverlay open={cleaning} />
+    </Box>
+  );
 }

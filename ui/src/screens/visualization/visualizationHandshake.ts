@@ -1,11 +1,16 @@
 // The visualization window asks the main window for its record once it opens, and shows every
 // record the main window sends while the page is shown.
 
-import { emitEvent, listenEvent } from '../../bridge/host';
+import { emitEvent, listenEvent, useHostEvent } from '../../bridge/host';
 import { logFailure } from '../../bridge/errors';
 import type { Json } from '../../bridge/hostApi';
 import { useHandshake } from '../../shared/windowHandshake';
-import { isJsonRecord, VISUAL_DATA_TRANSFER, VISUAL_SYNC_DATA } from '../../shared/windowEvents';
+import {
+  isJsonRecord,
+  VISUAL_DATA_TRANSFER,
+  VISUAL_DATA_UPDATE,
+  VISUAL_SYNC_DATA,
+} from '../../shared/windowEvents';
 import type { VisualizeData } from '../../workspace/visualizeData';
 
 function isNullOr(value: Json | undefined, check: (value: Json) => boolean): boolean {
@@ -23,17 +28,19 @@ export function readVisualizeData(payload: Json | undefined): VisualizeData | un
   return valid ? (payload as unknown as VisualizeData) : undefined;
 }
 
+function readOrReport(payload: Json | undefined): VisualizeData | undefined {
+  const data = readVisualizeData(payload);
+  if (data === undefined) {
+    console.error(`Ignored a visualization record of the wrong shape: ${JSON.stringify(payload)}`);
+  }
+  return data;
+}
+
 /** Takes every visualization record until the returned function is called. */
 export function listenForVisualizeData(onData: (data: VisualizeData) => void): () => void {
   return listenEvent(VISUAL_DATA_TRANSFER, (payload) => {
-    const data = readVisualizeData(payload);
-    if (data === undefined) {
-      console.error(
-        `Ignored a visualization record of the wrong shape: ${JSON.stringify(payload)}`,
-      );
-      return;
-    }
-    onData(data);
+    const data = readOrReport(payload);
+    if (data !== undefined) onData(data);
   });
 }
 
@@ -49,4 +56,12 @@ export function useVisualizationHandshake(onData: (data: VisualizeData) => void)
     (latest) => listenForVisualizeData((data) => latest.current(data)),
     requestVisualizeData,
   );
+}
+
+/** The live updates of the model shown, for as long as the page is shown. */
+export function useVisualizationUpdates(onUpdate: (data: VisualizeData) => void): void {
+  useHostEvent(VISUAL_DATA_UPDATE, (payload) => {
+    const data = readOrReport(payload);
+    if (data !== undefined) onUpdate(data);
+  });
 }

@@ -1,0 +1,86 @@
+import { act, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { type FakeHost, installFakeHost } from '../../bridge/testing/fakeHost';
+import { addFakeWindows, type FakeWindows } from '../../bridge/testing/fakeWindows';
+import type { ContentsEntry } from '../../workspace/contentsEntry';
+import { useContentsStore } from '../../workspace/contentsModel';
+import { dir, jsonFile } from '../../workspace/testing/projectTree';
+import { useLiveVisualization } from './useLiveVisualization';
+import { sendSelectedVisualizeData, useVisualizedModel } from './visualizationSender';
+
+const T = 'proj/Trained models';
+
+function project(status: string, epochs: number): ContentsEntry[] {
+  const losses = Object.fromEntries(
+    Array.from({ length: epochs }, (_, index) => [String(index + 1), 1 / (index + 1)]),
+  );
+  const record = {
+    task_type: 'train',
+    status,
+    training_result: { train_losses: losses, valid_losses: losses },
+  };
+  return [dir(T, [dir(`${T}/run`, [jsonFile(`${T}/run/metadata.json`, record)])])];
+}
+
+let host: FakeHost;
+let windows: FakeWindows;
+
+const sent = (name: string) => host.emitted.filter((event) => event.name === name);
+const settle = () => act(async () => new Promise((resolve) => setTimeout(resolve, 0)));
+
+beforeEach(() => {
+  host = installFakeHost();
+  windows = addFakeWindows(host);
+  windows.open.push('Visualization');
+  useContentsStore.setState(useContentsStore.getInitialState(), true);
+  useVisualizedModel.setState({ shown: null });
+  const { setContents, setSelectedModelInfo } = useContentsStore.getState();
+  setContents(project('in_progress', 2));
+  setSelectedModelInfo(`${T}/run`);
+});
+
+afterEach(() => {
+  delete window.__host;
+});
+
+describe('live curves in the main window', () => {
+  it("sends the running model's fresh record on each listing and polls live while it runs", async () => {
+    const { unmount } = renderHook(() => useLiveVisualization());
+    await act(() => sendSelectedVisualizeData());
+    expect(sent('visual-data-transfer')).toHaveLength(1);
+    expect(useContentsStore.getState().isLiveFollowing).toBe(true);
+
+    act(() => useContentsStore.getState().setContents(project('in_progress', 3)));
+    await settle();
+    expect(sent('visual-data-update')).toHaveLength(1);
+
+    // The same listing again sends nothing; the run's end is sent, then following stops.
+    act(() => useContentsStore.getState().setContents(project('in_progress', 3)));
+    act(() => useContentsStore.getState().setContents(project('completed', 4)));
+    await settle();
+    expect(sent('visual-data-update')).toHaveLength(2);
+    expect(useContentsStore.getState().isLiveFollowing).toBe(false);
+    unmount();
+  });
+
+  it('follows the model shown even when another one is selected afterwards', async () => {
+    renderHook(() => useLiveVisualization());
+    await act(() => sendSelectedVisualizeData());
+    act(() => useContentsStore.getState().resetSelectedModelInfo());
+    act(() => useContentsStore.getState().setContents(project('in_progress', 5)));
+    await settle();
+    const [update] = sent('visual-data-update');
+    expect(JSON.stringify(update.payload)).toContain('"x":"5"');
+  });
+
+  it('stops when the window closes', async () => {
+    renderHook(() => useLiveVisualization());
+    await act(() => sendSelectedVisualizeData());
+    act(() => windows.closeWindow('Visualization'));
+    expect(useContentsStore.getState().isLiveFollowing).toBe(false);
+    expect(useVisualizedModel.getState().shown).toBeNull();
+    act(() => useContentsStore.getState().setContents(project('in_progress', 6)));
+    await settle();
+    expect(sent('visual-data-update')).toHaveLength(0);
+  });
+});
