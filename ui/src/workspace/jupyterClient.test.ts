@@ -9,6 +9,7 @@ import {
   getServerStatus,
   JupyterError,
   listTerminals,
+  PROJECT_READS_IN_FLIGHT,
   putContents,
 } from './jupyterClient';
 import {
@@ -20,6 +21,7 @@ import {
 } from '../bridge/testing/fakeTransport';
 import type { Transport, TransportRequest } from '../bridge/transport';
 import type { ServerConnection } from './connection';
+import type { ContentsEntry } from './contentsEntry';
 
 const server = 'http://gpu.local:8888';
 const nowSeconds = 1_700_000_123;
@@ -332,6 +334,32 @@ describe('getProjectTree', () => {
       await settle();
     }
     expect(await fetching).toHaveLength(2);
+  });
+
+  it('keeps at most PROJECT_READS_IN_FLIGHT reads in flight however wide the project, and reads it all', async () => {
+    const models: FakeTree = {};
+    for (let i = 0; i < 40; i += 1) {
+      models[`m${i}`] = {
+        'metadata.json': `{"n":${i}}`,
+        Converted: { c: { 'benchmark.json': '[]' } },
+      };
+    }
+    const answer = contentsResponder({ wide: { 'Trained models': models } });
+    let inFlight = 0;
+    let most = 0;
+    const transport = install(async (request) => {
+      inFlight += 1;
+      most = Math.max(most, inFlight);
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      inFlight -= 1;
+      return answer(request);
+    });
+    const listing = await getProjectTree({ connection: at(), path: 'wide' });
+    expect(most).toBe(PROJECT_READS_IN_FLIGHT);
+    // the folder, "Trained models", and per model its folder, file, "Converted", "c" and file
+    expect(transport.requests).toHaveLength(2 + 40 * 5);
+    const model = listing?.[0].content as ContentsEntry[];
+    expect(model.map((entry) => entry.name)).toEqual(Object.keys(models));
   });
 
   describe('cancelling', () => {

@@ -2,6 +2,7 @@
 
 import { type ContentsEntry, isContentsEntry, isRecord } from './contentsEntry';
 import { JupyterError } from './jupyterError';
+import { type LimitedRun, parallelLimit } from './parallelLimit';
 import type { ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
 import { reasonOf } from '../bridge/errors';
@@ -222,19 +223,26 @@ export function fileDownloadUrl(serverUrl: string, path: string): string {
   return buildAddress(`${serverUrl}/files/${encodePath(path)}`);
 }
 
-async function readTree(
-  connection: ServerConnection,
-  path: string,
-  signal: AbortSignal,
-): Promise<ContentsEntry[] | null> {
-  const folder = await getContents({ connection, path, signal });
-  return Array.isArray(folder.content) ? fillChildren(connection, folder.content, signal) : null;
+/** One project fetch: where it reads, what cancels it, and the slots its reads share. */
+interface TreeFetch {
+  connection: ServerConnection;
+  signal: AbortSignal;
+  limit: LimitedRun;
+}
+
+function readEntry(reading: TreeFetch, path: string): Promise<ContentsEntry> {
+  const { connection, signal } = reading;
+  return reading.limit(() => getContents({ connection, path, signal }));
+}
+
+async function readTree(reading: TreeFetch, path: string): Promise<ContentsEntry[] | null> {
+  const folder = await readEntry(reading, path);
+  return Array.isArray(folder.content) ? fillChildren(reading, folder.content) : null;
 }
 
 async function fillChildren(
-  connection: ServerConnection,
+  reading: TreeFetch,
   children: ContentsEntry[],
-  signal: AbortSignal,
 ): Promise<ContentsEntry[]> {
   const kept = children.filter(
     (child) => child.type === 'directory' || child.mimetype === 'application/json',
@@ -242,19 +250,28 @@ async function fillChildren(
   return Promise.all(
     kept.map(async (child): Promise<ContentsEntry> => {
       if (child.type === 'directory') {
-        const content = (await readTree(connection, child.path, signal)) ?? [];
+        const content = (await readTree(reading, child.path)) ?? [];
         return { ...child, content };
       }
-      const file = await getContents({ connection, path: child.path, signal });
+      const file = await readEntry(reading, child.path);
       return { ...child, content: typeof file.content === 'string' ? file.content : null };
     }),
   );
 }
 
 /**
+ * Reads of one project reading in flight at once. The host keeps 16 connections per server and
+ * limits each request from the moment it is queued: a whole level of a large project sent at once
+ * would wait in its queue behind slow answers until the time limit failed the fetch, and would
+ * leave no connection for a terminal or a download meanwhile.
+ */
+export const PROJECT_READS_IN_FLIGHT = 12;
+
+/**
  * The folder's children, each folder filled with its own tree and each JSON file with its text;
- * null when `path` is a file. One request per folder and JSON file, a level's requests together;
- * the first failure fails the whole fetch, so a caller never sees a partial tree.
+ * null when `path` is a file. One request per folder and JSON file, a level's requests together
+ * (at most PROJECT_READS_IN_FLIGHT at once); the first failure fails the whole fetch, so a caller
+ * never sees a partial tree.
  */
 export async function getProjectTree({
   connection,
@@ -272,7 +289,8 @@ export async function getProjectTree({
   if (signal?.aborted) cancel();
   signal?.addEventListener('abort', cancel, { once: true });
   try {
-    return await readTree(connection, path, reads.signal);
+    const limit = parallelLimit(PROJECT_READS_IN_FLIGHT, reads.signal);
+    return await readTree({ connection, signal: reads.signal, limit }, path);
   } finally {
     reads.abort();
     signal?.removeEventListener('abort', cancel);
