@@ -110,7 +110,7 @@ class Application {
 
   // Called by windows.
   void dispatch_call(Window& window, const std::string& op, const nlohmann::json& args,
-                     WebKitScriptMessageReply* reply, JSCContext* context);
+                     WebKitScriptMessageReply* reply);
   void window_destroyed(std::uint64_t id);
   // Carries out the close handler's answer; true when the window may close.
   bool close_requested(Window& window);

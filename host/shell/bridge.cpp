@@ -260,8 +260,8 @@ const std::map<std::string, Operation>& operations() {
 }  // namespace
 
 void Application::dispatch_call(Window& window, const std::string& op, const json& args,
-                                WebKitScriptMessageReply* reply, JSCContext* context) {
-  Call call{*this, window, op, args, Reply(reply, context)};
+                                WebKitScriptMessageReply* reply) {
+  Call call{*this, window, op, args, Reply(reply)};
   auto it = operations().find(op);
   if (it == operations().end()) {
     call.reply.reject("unknown host operation " + op);

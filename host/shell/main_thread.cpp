@@ -2,7 +2,17 @@
 
 #include <glib.h>
 
+#include <thread>
+
 namespace shell {
+namespace {
+
+// Set while the process starts, before any other thread exists.
+const std::thread::id main_thread_id = std::this_thread::get_id();
+
+}  // namespace
+
+bool on_main_thread() { return std::this_thread::get_id() == main_thread_id; }
 
 void post_to_main(std::function<void()> task) {
   auto* boxed = new std::function<void()>(std::move(task));

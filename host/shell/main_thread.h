@@ -9,4 +9,7 @@ namespace shell {
 // itself it still defers to the loop, so callers never re-enter their own code.
 void post_to_main(std::function<void()> task);
 
+// Whether the caller runs on the thread that started the process (the one that runs the loop).
+bool on_main_thread();
+
 }  // namespace shell

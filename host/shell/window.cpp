@@ -243,8 +243,7 @@ gboolean Window::on_script_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   nlohmann::json args = call.value("args", nlohmann::json::object());
-  w->app_.dispatch_call(*w, call["op"].get<std::string>(), args, reply,
-                        jsc_value_get_context(value));
+  w->app_.dispatch_call(*w, call["op"].get<std::string>(), args, reply);
   return TRUE;
 }
 
