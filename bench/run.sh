@@ -6,6 +6,8 @@ cd "$here"
 scripts/build.sh >/dev/null
 scripts/with-desktop.sh node bench/startup.bench.mjs
 scripts/with-desktop.sh node bench/downloadMemory.bench.mjs
+bench/windowsMemory.sh
+node bench/scriptBytes.mjs
 bench/projectFetch.sh
 bench/derivations.sh
 # About 25 minutes: every request of the app is held 5 s (BENCH_DELAY_MS) on its way to the server.

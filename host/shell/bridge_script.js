@@ -4,9 +4,14 @@
   'use strict';
   const handler = window.webkit.messageHandlers.host;
 
+  // The host sends every answer as text: an answer marked with ANSWER_MARK is the JSON of the
+  // value, any other text an error.
+  const ANSWER_MARK = '\u001e';
+
   function call(op, args) {
     return handler.postMessage(JSON.stringify({ op: op, args: args || {} })).catch(function (e) {
       const text = typeof e === 'string' ? e : e && e.message ? e.message : String(e);
+      if (text.charAt(0) === ANSWER_MARK) return JSON.parse(text.slice(1));
       throw new Error(text);
     });
   }

@@ -1,18 +1,9 @@
 #include "reply.h"
 
-#include "gobject_ptr.h"
 #include "main_thread.h"
 
 namespace shell {
 namespace {
-
-// Answers are built in a JavaScript context of the host's own, made once on the main thread and
-// kept for the life of the process. The context a script message arrives in is WebKit's, lent for
-// the message and dropped once WebKit finds it idle, while an answer can come minutes later.
-JSCContext* answer_context() {
-  static JSCContext* context = jsc_context_new();
-  return context;
-}
 
 // WebKit objects are released on the main thread only, whichever thread drops the last copy.
 void release(WebKitScriptMessageReply* reply) {
@@ -29,13 +20,16 @@ Reply::Reply(WebKitScriptMessageReply* reply)
     : reply_(webkit_script_message_reply_ref(reply), release) {}
 
 void Reply::resolve(const nlohmann::json& value) const {
-  const std::string text = value.dump();
-  auto result = adopt(jsc_value_new_from_json(answer_context(), text.c_str()));
-  webkit_script_message_reply_return_value(reply_.get(), result.get());
+  // Text that is not UTF-8 (a server's file, say) is passed on with its bad bytes replaced.
+  const std::string text =
+      std::string(kAnswerMark) + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
 }
 
 void Reply::reject(const std::string& error) const {
-  webkit_script_message_reply_return_error_message(reply_.get(), error.c_str());
+  // An error text never passes for an answer.
+  const std::string text = error.starts_with(kAnswerMark) ? error.substr(kAnswerMark.size()) : error;
+  webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
 }
 
 }  // namespace shell

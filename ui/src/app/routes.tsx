@@ -1,51 +1,54 @@
+import { type ComponentType, lazy, type ReactNode, Suspense } from 'react';
 import { Navigate, Outlet, type RouteObject } from 'react-router';
 import { AuthGuard } from './AuthGuard';
 import { SplashPage } from './SplashPage';
 import { taskRoute, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
-import { lazy, type ReactNode, Suspense } from 'react';
 import { TASK_TYPES, type TaskType } from '../shared/vocabulary';
-import { LoginPage } from '../workspace/login/LoginPage';
-import { MainScreen } from '../screens/MainScreen';
-import { ModelPage } from '../screens/modelDetail/ModelPage';
 import { BusyOverlay } from '../shared/widgets/BusyOverlay';
-import { WelcomePage } from '../screens/welcome/WelcomePage';
-import { BenchmarkPage } from '../tasks/benchmark/BenchmarkPage';
-import { CompressPage } from '../tasks/compress/CompressPage';
-import { ConvertPage } from '../tasks/convert/ConvertPage';
-import { RetrainPage } from '../tasks/retrain/RetrainPage';
-import { TrainPage } from '../tasks/train/TrainPage';
 
-// The charting library is the largest part of the bundle and only this window draws charts, so its
-// page comes as a chunk of its own that no other window loads.
-const VisualizationPage = lazy(() =>
-  import('../screens/visualization/VisualizationPage').then((page) => ({
-    default: page.VisualizationPage,
-  })),
-);
+// Each window loads the code of its own pages only: the entry script holds the splash page and the
+// app's frame, every page below comes as a chunk of its own (with chunks shared between pages),
+// fetched when its route is first shown. So a task window parses none of the model tree or the
+// login page, and only the visualization window parses the charting library.
+function page<Name extends string>(
+  load: () => Promise<Record<Name, ComponentType>>,
+  name: Name,
+): ReactNode {
+  const Page = lazy(async (): Promise<{ default: ComponentType }> => ({
+    default: (await load())[name],
+  }));
+  return (
+    <Suspense fallback={<BusyOverlay open reach="surface" />}>
+      <Page />
+    </Suspense>
+  );
+}
 
 const taskPages: { [T in TaskType]: ReactNode } = {
-  train: <TrainPage />,
-  retrain: <RetrainPage />,
-  compress: <CompressPage />,
-  convert: <ConvertPage />,
-  benchmark: <BenchmarkPage />,
+  train: page(() => import('../tasks/train/TrainPage'), 'TrainPage'),
+  retrain: page(() => import('../tasks/retrain/RetrainPage'), 'RetrainPage'),
+  compress: page(() => import('../tasks/compress/CompressPage'), 'CompressPage'),
+  convert: page(() => import('../tasks/convert/ConvertPage'), 'ConvertPage'),
+  benchmark: page(() => import('../tasks/benchmark/BenchmarkPage'), 'BenchmarkPage'),
 };
 
 // Task windows and the visualization window get their own branches beside "/main", so they
 // never show the main frame with its navigation rail and model tree.
 export const appRoutes: RouteObject[] = [
   { path: '/', element: <SplashPage /> },
-  { path: '/login', element: <LoginPage /> },
+  { path: '/login', element: page(() => import('../workspace/login/LoginPage'), 'LoginPage') },
   {
     path: '/main',
-    element: (
-      <AuthGuard>
-        <MainScreen />
-      </AuthGuard>
-    ),
+    element: <AuthGuard>{page(() => import('../screens/MainScreen'), 'MainScreen')}</AuthGuard>,
     children: [
-      { path: '/main/guide', element: <WelcomePage /> },
-      { path: '/main/list', element: <ModelPage /> },
+      {
+        path: '/main/guide',
+        element: page(() => import('../screens/welcome/WelcomePage'), 'WelcomePage'),
+      },
+      {
+        path: '/main/list',
+        element: page(() => import('../screens/modelDetail/ModelPage'), 'ModelPage'),
+      },
     ],
   },
   {
@@ -64,9 +67,7 @@ export const appRoutes: RouteObject[] = [
     path: VISUALIZATION_ROUTE,
     element: (
       <AuthGuard>
-        <Suspense fallback={<BusyOverlay open reach="surface" />}>
-          <VisualizationPage />
-        </Suspense>
+        {page(() => import('../screens/visualization/VisualizationPage'), 'VisualizationPage')}
       </AuthGuard>
     ),
   },

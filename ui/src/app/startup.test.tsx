@@ -1,6 +1,6 @@
 import { act, render, screen } from '@testing-library/react';
 import { createMemoryRouter } from 'react-router';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { passwordCredential, useSettingsStore } from '../workspace/settingsStore';
 import { AppRoot } from './AppRoot';
 import { hostTransport } from '../bridge/hostTransport';
@@ -40,6 +40,18 @@ async function passTime(ms: number): Promise<void> {
 function loginInfoEvents() {
   return host.emitted.filter((event) => event.name === signedIn.type);
 }
+
+// The pages come as chunks of their own, loaded when first shown; loaded here once, a page's chunk
+// is at hand within the test's fake time as it is in a window after its first page.
+beforeAll(async () => {
+  await Promise.all([
+    import('../workspace/login/LoginPage'),
+    import('../screens/MainScreen'),
+    import('../screens/welcome/WelcomePage'),
+    import('../screens/modelDetail/ModelPage'),
+    import('../tasks/convert/ConvertPage'),
+  ]);
+});
 
 beforeEach(async () => {
   vi.useFakeTimers();
