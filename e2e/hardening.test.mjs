@@ -92,6 +92,22 @@ test('requests to a server that never answers time out and give their connection
   }, { prepare: shortLimits });
 });
 
+test('answers that come long after their call reach the page, and the host lives on', async () => {
+  // WebKit drops its context for script messages once it has been idle 10 s; answers that came
+  // after that crashed the host within a few rounds.
+  await withApp(null, async (s) => {
+    for (let round = 0; round < 3; round += 1) {
+      const outcome = await hostCall(
+        s,
+        `Promise.all(Array.from({ length: 4 }, (_, i) =>
+           window.__host.net.request({ method: 'GET', url: ${quoted(server.url('/late'))} + '?ms=' + (12000 + 500 * i) })))
+           .then((all) => all.map((a) => JSON.parse(a.body).note))`,
+      );
+      assert.deepEqual(outcome, { ok: true, value: Array(4).fill('late answer') }, `round ${round}`);
+    }
+  });
+});
+
 test('the page cancels requests it no longer waits for; their connections close at once', async () => {
   // The default limit (30 s) is far away: only the cancellation can end these requests.
   await withApp(null, async (s) => {

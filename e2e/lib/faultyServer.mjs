@@ -43,6 +43,13 @@ const routes = {
   '/api/status': (socket) => socket.end(head('200 OK', { 'Content-Type': 'application/json', 'Content-Length': 2 }) + '{}'),
   // Accepts, reads the request, never answers.
   '/stall': () => {},
+  // Answers `?ms=N` milliseconds later, with a body that names a few fields.
+  '/late': (socket, query) => {
+    const body = JSON.stringify({ status: 'completed', headers: ['a', 'b'], note: 'late answer' });
+    const answer = () =>
+      socket.end(head('200 OK', { 'Content-Type': 'application/json', 'Content-Length': body.length }) + body);
+    setTimeout(answer, Number(query.get('ms'))).unref();
+  },
 };
 
 /** Starts the server; `open()` counts the connections the clients still hold open. */
