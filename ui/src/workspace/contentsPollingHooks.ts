@@ -13,6 +13,7 @@ import { useContentsStore } from './contentsModel';
 import {
   applyProjectCheck,
   fetchProjectList,
+  fetchProjectTree,
   hasProject,
   hasServer,
   pollInterval,
@@ -23,7 +24,6 @@ import {
   selectModelAfterNextUpdate,
 } from './contentsPolling';
 import { useServerConnection } from './connectionContext';
-import { getProjectTree } from './jupyterClient';
 import { useSettingsStore } from './settingsStore';
 import type { TaskType } from '../shared/vocabulary';
 import { logFailure } from '../bridge/errors';
@@ -78,12 +78,14 @@ function useProjectContentsQuery(polling: boolean) {
   const connection = useServerConnection();
   const isInterval = useContentsStore((state) => state.isInterval);
   const isLiveFollowing = useContentsStore((state) => state.isLiveFollowing);
+  const queryClient = useQueryClient();
   const projectPath = config?.projectPath ?? '';
   return useQuery({
     queryKey: projectContentsKey(connection.serverUrl, projectPath),
     // A refresh that supersedes this fetch (focus, "refresh-contents", the user's Refresh) or a
-    // project switch aborts it, and with it its requests still in flight.
-    queryFn: ({ signal }) => getProjectTree({ connection, path: projectPath, signal }),
+    // project switch aborts it, and with it its requests still in flight. Polls re-read only the
+    // result files whose listing changed; a refresh that restarts and a new project read all.
+    queryFn: ({ signal }) => fetchProjectTree(queryClient, connection, projectPath, signal),
     enabled: hasProject(config),
     // Polling belongs to the main window's focus, and the page being hidden pauses it as well;
     // but a window that follows a running model keeps it going, wherever the focus is.
