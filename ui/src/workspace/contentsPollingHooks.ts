@@ -25,6 +25,7 @@ import {
 } from './contentsPolling';
 import { useServerConnection } from './connectionContext';
 import { useSettingsStore } from './settingsStore';
+import { useTaskNotifications } from './taskNotificationHooks';
 import type { TaskType } from '../shared/vocabulary';
 import { logFailure } from '../bridge/errors';
 
@@ -105,12 +106,16 @@ function contentsFlags(query: ReturnType<typeof useProjectContentsQuery>): Proje
 
 /**
  * Observes the current project's tree and, while mounted, polls it, pushes every answer into the
- * contents store and selects the selected model again from the new tree. One per window (the
+ * contents store, selects the selected model again from the new tree and posts a desktop
+ * notification for every task the new tree shows finished. One per window (the
  * main frame); other screens read the flags with `useProjectContentsFlags`.
  */
 export function useProjectContents(): ProjectContentsFlags {
   const query = useProjectContentsQuery(true);
-  const { data, isRefetching } = query;
+  const { data, isRefetching, dataUpdatedAt } = query;
+  const connection = useServerConnection();
+  const projectPath = useSettingsStore((state) => state.config?.projectPath ?? '');
+  useTaskNotifications(data, dataUpdatedAt, JSON.stringify([connection.serverUrl, projectPath]));
 
   // Also pushed when a repeated fetch starts or ends, which is what runs a pending one-shot action.
   useEffect(() => {
