@@ -178,9 +178,8 @@ void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 guint subscribe(Notifier::State& state, const std::shared_ptr<Notifier::State>& self,
                 const char* member) {
   return g_dbus_connection_signal_subscribe(
-      state.bus.get(), kService, kInterface, member, kObject, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE, on_signal, new Weak(self),
-      [](gpointer data) { delete static_cast<Weak*>(data); });
+      state.bus.get(), kService, kInterface, member, kObject, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      on_signal, new Weak(self), [](gpointer data) { delete static_cast<Weak*>(data); });
 }
 
 }  // namespace
@@ -201,8 +200,8 @@ Notifier::~Notifier() = default;
 void Notifier::on_clicked(Clicked clicked) { state_->clicked = std::move(clicked); }
 
 void Notifier::post(std::uint64_t window_id, NotificationSpec spec, Posted done) {
-  auto call = std::make_unique<PostCall>(PostCall{state_, window_id, std::move(spec),
-                                                  std::move(done)});
+  auto call =
+      std::make_unique<PostCall>(PostCall{state_, window_id, std::move(spec), std::move(done)});
   if (!state_->bus) {
     // Deferred, so the caller hears of it the same way as of every other outcome.
     post_to_main([call = std::shared_ptr<PostCall>(std::move(call))] {
