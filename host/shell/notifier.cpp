@@ -94,14 +94,18 @@ void finish(PostCall& call, const std::string& error) {
   call.done(error);
 }
 
-void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<PostCall> call(static_cast<PostCall*>(data));
+// The reply of a call to the service; null when it failed, after telling the caller why.
+GVariant* reply_of(GObject* source, GAsyncResult* result, PostCall& call) {
   GErrorHolder error;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
-  if (!reply) {
-    finish(*call, error.message());
-    return;
-  }
+  if (!reply) finish(call, error.message());
+  return reply;
+}
+
+void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PostCall> call(static_cast<PostCall*>(data));
+  GVariant* reply = reply_of(source, result, *call);
+  if (!reply) return;
   guint32 id = 0;
   g_variant_get(reply, "(u)", &id);
   g_variant_unref(reply);
@@ -127,12 +131,8 @@ void notify(Notifier::State& state, std::unique_ptr<PostCall> call) {
 
 void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PostCall> call(static_cast<PostCall*>(data));
-  GErrorHolder error;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out());
-  if (!reply) {
-    finish(*call, error.message());
-    return;
-  }
+  GVariant* reply = reply_of(source, result, *call);
+  if (!reply) return;
   bool markup = false;
   GVariantIter* iter = nullptr;
   const gchar* capability = nullptr;

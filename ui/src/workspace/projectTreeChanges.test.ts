@@ -141,6 +141,18 @@ function flatten(tree: readonly ContentsEntry[] | null, into = new Map<string, F
   return into;
 }
 
+/** Polls as the project contents query does: each fetch sees the tree the one before cached. */
+function poller(folder: ChangingFolder) {
+  const { connection, transport } = served(folder);
+  const queryClient = new QueryClient();
+  const poll = async (project = PROJECT) => {
+    const tree = await fetchProjectTree(queryClient, connection, project);
+    queryClient.setQueryData(projectContentsKey(serverUrl, project), tree);
+    return tree;
+  };
+  return { poll, connection, transport, queryClient };
+}
+
 describe('incremental project fetch', () => {
   it.each(Array.from({ length: 16 }, (_, i) => i + 1))(
     'gives the tree and selections of a full fetch when every write shows in the listing (seed %i)',
@@ -170,14 +182,7 @@ describe('incremental project fetch', () => {
     'misses only same-size rewrites within one listed second, and never for long (seed %i)',
     async (seed) => {
       const { folder, random } = seeded(seed, 1000);
-      const { connection } = served(folder);
-      const queryClient = new QueryClient();
-      const key = projectContentsKey(serverUrl, PROJECT);
-      const poll = async () => {
-        const tree = await fetchProjectTree(queryClient, connection, PROJECT);
-        queryClient.setQueryData(key, tree);
-        return tree;
-      };
+      const { connection, poll } = poller(folder);
       await poll();
       let behind = 0;
       for (let step = 0; step < 40; step += 1) {
@@ -220,14 +225,8 @@ describe('incremental project fetch', () => {
     const folder = new ChangingFolder(1000);
     const file = `${PROJECT}/Trained models/m1/metadata.json`;
     folder.write(file, '{"status":"in_progress"}');
-    const { connection } = served(folder);
-    const queryClient = new QueryClient();
-    const key = projectContentsKey(serverUrl, PROJECT);
-    const poll = async () => {
-      const tree = await fetchProjectTree(queryClient, connection, PROJECT);
-      queryClient.setQueryData(key, tree);
-      return flatten(tree).get(file)?.text;
-    };
+    const { poll: pollTree, queryClient } = poller(folder);
+    const poll = async () => flatten(await pollTree()).get(file)?.text;
     await poll();
     folder.write(file, '{"status":"stopped"    }');
     expect(await poll()).toBe('{"status":"in_progress"}');
@@ -239,12 +238,10 @@ describe('incremental project fetch', () => {
     const folder = new ChangingFolder(1);
     folder.write(`${PROJECT}/Trained models/m1/metadata.json`, '{"status":"completed"}');
     folder.write('q/Trained models/m2/metadata.json', '{"status":"completed"}');
-    const { connection, transport } = served(folder);
-    const queryClient = new QueryClient();
+    const { poll, transport } = poller(folder);
     const fetchOf = async (project: string) => {
       const before = transport.requests.length;
-      const tree = await fetchProjectTree(queryClient, connection, project);
-      queryClient.setQueryData(projectContentsKey(serverUrl, project), tree);
+      await poll(project);
       return transport.requests.map((request) => request.url).slice(before);
     };
     const files = (urls: string[]) => urls.filter((url) => url.includes('.json?')).length;
