@@ -8,6 +8,7 @@ scripts/with-desktop.sh node bench/startup.bench.mjs
 scripts/with-desktop.sh node bench/downloadMemory.bench.mjs
 bench/windowsMemory.sh
 node bench/scriptBytes.mjs
+# One fetch of a 300-model project, and polls that re-read only the changed result files.
 bench/projectFetch.sh
 bench/derivations.sh
 # About 25 minutes: every request of the app is held 5 s (BENCH_DELAY_MS) on its way to the server.

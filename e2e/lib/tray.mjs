@@ -1,9 +1,8 @@
 // Reads and clicks the app's tray menu over the session bus (dbusmenu), as a tray host would.
-import { execFile, spawn } from 'node:child_process';
-import { once } from 'node:events';
+import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { startBusService } from './busService.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -84,27 +83,9 @@ export async function trayShape(busName) {
  * has registered with it) and `stop()`.
  */
 export async function startTrayHost(env = process.env) {
-  const script = fileURLToPath(new URL('./status_notifier_watcher.py', import.meta.url));
-  const child = spawn('/usr/bin/python3', [script], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  let output = '';
-  child.stdout.on('data', (d) => (output += d));
-  child.stderr.on('data', (d) => (output += d));
-  const stop = async () => {
-    if (child.exitCode !== null || child.signalCode !== null) return;
-    child.kill('SIGTERM');
-    await once(child, 'exit');
-  };
-  try {
-    await waitFor('the tray host', () => {
-      if (child.exitCode !== null) throw new Error(`the tray host ended: ${output}`);
-      return output.includes('ready');
-    });
-  } catch (e) {
-    await stop();
-    throw e;
-  }
+  const { output, stop } = await startBusService('status_notifier_watcher.py', 'the tray host', env);
   return {
-    waitForItem: () => waitFor('an icon registered with the tray host', () => output.includes('registered ')),
+    waitForItem: () => waitFor('an icon registered with the tray host', () => output().includes('registered ')),
     stop,
   };
 }

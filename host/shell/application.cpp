@@ -26,13 +26,22 @@ Application::Application(AppConfig config)
       downloads_(config_.net_limits),
       workers_(4),
       credentials_(config_.credential_schema.empty() ? config_.bundle_identifier + ".Credential"
-                                                     : config_.credential_schema) {
+                                                     : config_.credential_schema),
+      notifier_(g_get_application_name() ? g_get_application_name() : config_.bundle_identifier) {
   // Over a file-size limit the kernel would end the process at the first write past it; ignored,
   // that write fails with EFBIG and the command that made it reports "File too large".
   std::signal(SIGXFSZ, SIG_IGN);
   // Saves cut short by a crash or a kill leave their temporary files; only this instance writes
   // the store from here on.
   store_.remove_stale_temporaries();
+  // A click on a notification brings back the window whose page posted it, and tells that page.
+  notifier_.on_clicked([this](std::uint64_t window_id, const std::string& tag) {
+    auto it = windows_.find(window_id);
+    if (it == windows_.end()) return;
+    if (application_hidden()) show_application(it->second->label());
+    it->second->show_and_focus();
+    post_to_window(window_id, {{"kind", "notification"}, {"tag", tag}});
+  });
   context_ = adopt(webkit_web_context_new());
   webkit_web_context_register_uri_scheme(context_.get(), "app", serve_asset, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());

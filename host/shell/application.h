@@ -21,6 +21,7 @@
 #include "event_bus.h"
 #include "gobject_ptr.h"
 #include "net.h"
+#include "notifier.h"
 #include "store.h"
 #include "window.h"
 #include "worker_pool.h"
@@ -85,6 +86,7 @@ class Application {
   Downloader& downloads() { return downloads_; }
   WorkerPool& workers() { return workers_; }
   Credentials& credentials() { return credentials_; }
+  Notifier& notifier() { return notifier_; }
 
   void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
   void set_close_request_handler(CloseRequestHandler handler) {
@@ -133,6 +135,7 @@ class Application {
   Downloader downloads_;
   WorkerPool workers_;
   Credentials credentials_;
+  Notifier notifier_;
   CommandHandler command_handler_;
   CloseRequestHandler close_handler_;
   std::map<std::uint64_t, std::unique_ptr<Window>> windows_;

@@ -6,6 +6,7 @@
 #include "application.h"
 #include "args.h"
 #include "credentials.h"
+#include "notifier.h"
 #include "opener.h"
 #include "outside_input.h"
 #include "paths.h"
@@ -208,6 +209,19 @@ const std::map<std::string, Operation>& operations() {
          c.app.credentials().probe([reply = c.reply](const CredentialStoreState& state) {
            reply.resolve({{"persistent", state.persistent}, {"reason", state.reason}});
          });
+       }},
+      {"notify.post",
+       [](Call& c) {
+         NotificationSpec spec{c.str("title"), c.str("body"), c.str("tag")};
+         check_notification(spec);
+         c.app.notifier().post(c.window.id(), std::move(spec),
+                               [reply = c.reply](const std::string& error) {
+                                 if (error.empty()) {
+                                   reply.resolve(nullptr);
+                                 } else {
+                                   reply.reject(error);
+                                 }
+                               });
        }},
       {"net.request",
        [](Call& c) {

@@ -22,6 +22,7 @@
   const eventListeners = new Map();
   const labelWatchers = new Set();
   const focusWatchers = new Set();
+  const notificationWatchers = new Set();
   // Whether this page's window has the focus; undefined until the host has said.
   let focused;
   const sockets = new Map();
@@ -60,6 +61,11 @@
         focused = message.focused;
         focusWatchers.forEach(function (w) {
           safely(w, focused);
+        });
+        break;
+      case 'notification':
+        notificationWatchers.forEach(function (w) {
+          safely(w, message.tag);
         });
         break;
       case 'socket': {
@@ -188,6 +194,18 @@
       },
       probe: function () {
         return call('credentials.probe');
+      },
+    },
+    notifications: {
+      post: function (notification) {
+        return call('notify.post', {
+          title: notification.title,
+          body: notification.body,
+          tag: notification.tag,
+        }).then(function () {});
+      },
+      onClicked: function (action) {
+        return watch(notificationWatchers, action);
       },
     },
     net: {

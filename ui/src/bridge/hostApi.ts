@@ -115,6 +115,18 @@ export interface HostApi {
     probe(): Promise<{ persistent: boolean; reason: string }>;
   };
 
+  /** Desktop notifications (freedesktop Notifications on Linux). */
+  notifications: {
+    /**
+     * Shows a notification; `tag` comes back to `onClicked` when the user clicks it, after the
+     * host has brought this page's window to the front. Fails when no notification service
+     * answers, or for texts over the host's bounds (title 200, body 1,000, tag 1,024 bytes; no
+     * control characters but line breaks in the body). Texts are plain, never markup.
+     */
+    post(notification: { title: string; body: string; tag: string }): Promise<void>;
+    onClicked(action: (tag: string) => void): () => void;
+  };
+
   net: {
     /**
      * Any status counts as an answer; fails when no response arrives, or with a text starting

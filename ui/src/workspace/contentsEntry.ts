@@ -9,6 +9,12 @@ export interface ContentsEntry {
   created?: string | null;
   mimetype?: string | null;
   /**
+   * When the entry last changed (ISO 8601) and a file's bytes, as the server lists them; only a
+   * hint of change (see `listedAsRead`), so not checked on the way in and never shown.
+   */
+  last_modified?: unknown;
+  size?: unknown;
+  /**
    * A folder read by its path: its children. A file read by its path: its text. In a listing:
    * null. In the project tree: children of folders, text (or null) of JSON files.
    */
@@ -32,4 +38,17 @@ export function isContentsEntry(value: unknown): value is ContentsEntry {
   if (!isOptionalText(value.created) || !isOptionalText(value.mimetype)) return false;
   const content = value.content;
   return Array.isArray(content) ? content.every(isContentsEntry) : isOptionalText(content);
+}
+
+/**
+ * Whether a listing shows a file as it was when `read` was made of it: same kind, same time of
+ * last change and same size. A listing without both gives no proof, so the file counts as changed.
+ * A rewrite that keeps the size within the server's time resolution cannot be seen here at all;
+ * contents polling covers it with a periodic full read.
+ */
+export function listedAsRead(listed: ContentsEntry, read: ContentsEntry | undefined): boolean {
+  if (read === undefined || read.type !== listed.type) return false;
+  const { last_modified: modified, size } = listed;
+  if (typeof modified !== 'string' || typeof size !== 'number') return false;
+  return read.last_modified === modified && read.size === size;
 }

@@ -8,6 +8,7 @@ import {
   applyProjectCheck,
   fetchProjectList,
   LIVE_POLL_INTERVAL_MS,
+  fetchProjectTree,
   planProjectCheck,
   POLL_INTERVAL_MS,
   pollInterval,
@@ -17,6 +18,7 @@ import {
   selectModelAfterNextUpdate,
 } from './contentsPolling';
 import { useSettingsStore } from './settingsStore';
+import { getProjectTree } from './jupyterClient';
 import {
   contentsResponder,
   type FakeTree,
@@ -338,6 +340,58 @@ describe('refreshAllContents', () => {
         .getAll()
         .map((query) => query.state.data),
     ).toEqual([undefined, undefined]);
+  });
+});
+
+describe('full and incremental project fetches', () => {
+  it.each<[string, (client: QueryClient) => Promise<void>, number]>([
+    ['a poll tick reads no unchanged file', (client) => client.refetchQueries(), 0],
+    [
+      'a focus change reads no unchanged file',
+      (client) => refreshAllContents(client, false, 'join'),
+      0,
+    ],
+    ["the user's Refresh reads every file", (client) => refreshAllContents(client), 2],
+  ])('%s', async (_, refresh, fileReads) => {
+    const tree: FakeTree = {
+      proj: {
+        'metadata.json': '{}',
+        'Trained models': { m1: { 'metadata.json': '{"status":"completed"}' } },
+      },
+    };
+    const reader = fakeTransport(contentsResponder(tree));
+    // The fake lists no time of change and size of its own; these stand for an unchanged file.
+    const stamped: Transport = {
+      ...reader,
+      request: async (request, signal) => {
+        const answer = await reader.request(request, signal);
+        const entry = JSON.parse(answer.body) as { content: unknown };
+        if (Array.isArray(entry.content)) {
+          for (const child of entry.content as Record<string, unknown>[]) {
+            Object.assign(child, { last_modified: '2026-01-01T00:00:00Z', size: 2 });
+          }
+        }
+        return { ...answer, body: JSON.stringify(entry) };
+      },
+    };
+    const client = createQueryClient();
+    const connection = { serverUrl, transport: stamped };
+    const observer = new QueryObserver(client, {
+      queryKey: projectContentsKey(serverUrl, 'proj'),
+      queryFn: ({ signal }) => fetchProjectTree(client, connection, 'proj', signal),
+    });
+    const stop = observer.subscribe(() => undefined);
+    await vi.waitFor(() => {
+      expect(observer.getCurrentResult().isSuccess).toBe(true);
+    });
+    const before = reader.requests.length;
+    await refresh(client);
+    const files = reader.requests.slice(before).filter((r) => r.url.includes('.json?'));
+    expect(files).toHaveLength(fileReads);
+    expect(observer.getCurrentResult().data).toEqual(
+      await getProjectTree({ connection, path: 'proj' }),
+    );
+    stop();
   });
 });
 

@@ -5,7 +5,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import type { ChangeSelectedModel } from '../shared/windowEvents';
 import { useContentsStore } from './contentsModel';
 import type { ServerConnection } from './connection';
-import { getContents } from './jupyterClient';
+import { type ContentsEntry, getContents, getProjectTree } from './jupyterClient';
 import { type Settings, useSettingsStore } from './settingsStore';
 import { METADATA_FILE, type TaskType } from '../shared/vocabulary';
 
@@ -99,6 +99,97 @@ export async function applyProjectCheck(list: readonly string[] | null): Promise
 }
 
 /**
+ * A fetch of the project tree reads every file again at least this often; the others read only
+ * the files whose listing changed. A file rewritten with the same size within the server's time
+ * resolution looks unchanged in a listing, so this bounds how long such a change can go unseen
+ * (10 polls: five minutes of a focused window).
+ */
+export const FULL_FETCH_EVERY = 10;
+
+/** What the fetches of one window's project tree remember between them. */
+export interface TreeFetchState {
+  /** The server and project of the last successful fetch. */
+  scope: string | null;
+  /** Successful fetches since the last full one. */
+  sinceFull: number;
+  /** Full fetches asked for, and how many of those a successful full fetch has served. */
+  requested: number;
+  served: number;
+}
+
+export function initialTreeFetchState(): TreeFetchState {
+  return { scope: null, sinceFull: 0, requested: 0, served: 0 };
+}
+
+/**
+ * Whether the next fetch reads every file: after a request for one (the user's Refresh, a task
+ * window's "refresh-contents"), for a new server or project, without an earlier tree to compare
+ * with, and as the periodic safety net.
+ */
+export function needsFullFetch(
+  state: TreeFetchState,
+  scope: string,
+  hasPrevious: boolean,
+): boolean {
+  return (
+    !hasPrevious ||
+    state.scope !== scope ||
+    state.requested > state.served ||
+    state.sinceFull + 1 >= FULL_FETCH_EVERY
+  );
+}
+
+/** The state after a successful fetch that was full or not, planned when `requested` stood so. */
+export function afterTreeFetch(
+  state: TreeFetchState,
+  scope: string,
+  full: boolean,
+  requested: number,
+): TreeFetchState {
+  return full
+    ? { scope, sinceFull: 0, requested: state.requested, served: Math.max(state.served, requested) }
+    : { ...state, scope, sinceFull: state.sinceFull + 1 };
+}
+
+const treeFetchStates = new WeakMap<QueryClient, TreeFetchState>();
+
+function treeFetchState(queryClient: QueryClient): TreeFetchState {
+  return treeFetchStates.get(queryClient) ?? initialTreeFetchState();
+}
+
+/** Makes the next fetch of the project tree a full one. */
+export function requestFullFetch(queryClient: QueryClient): void {
+  const state = treeFetchState(queryClient);
+  treeFetchStates.set(queryClient, { ...state, requested: state.requested + 1 });
+}
+
+/**
+ * The project tree, read in full or, against the tree last fetched for the same key, re-reading
+ * only the files whose listing changed; either way the same tree comes out.
+ */
+export async function fetchProjectTree(
+  queryClient: QueryClient,
+  connection: ServerConnection,
+  projectPath: string,
+  signal?: AbortSignal,
+): Promise<ContentsEntry[] | null> {
+  const key = projectContentsKey(connection.serverUrl, projectPath);
+  const scope = JSON.stringify(key);
+  const previous = queryClient.getQueryData<ContentsEntry[] | null>(key);
+  const planned = treeFetchState(queryClient);
+  const full = needsFullFetch(planned, scope, Array.isArray(previous));
+  const tree = await getProjectTree({
+    connection,
+    path: projectPath,
+    previous: full ? undefined : previous,
+    signal,
+  });
+  const now = treeFetchState(queryClient);
+  treeFetchStates.set(queryClient, afterTreeFetch(now, scope, full, planned.requested));
+  return tree;
+}
+
+/**
  * How a refresh meets a fetch already in flight: `restart` cancels a repeated fetch and starts
  * again (the caller knows the server changed since it began: a finished task, a deletion, the
  * user's Refresh); `join` waits for it (the caller only wants fresh answers, as on a focus change),
@@ -122,6 +213,8 @@ export async function refreshAllContents(
     await queryClient.resetQueries();
     return;
   }
+  // A refresh that restarts is one whose caller knows the server changed; a focus change is not.
+  if (start === 'restart') requestFullFetch(queryClient);
   await queryClient.invalidateQueries(undefined, { cancelRefetch: start === 'restart' });
 }
 

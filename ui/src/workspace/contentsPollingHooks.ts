@@ -13,6 +13,7 @@ import { useContentsStore } from './contentsModel';
 import {
   applyProjectCheck,
   fetchProjectList,
+  fetchProjectTree,
   hasProject,
   hasServer,
   pollInterval,
@@ -23,8 +24,8 @@ import {
   selectModelAfterNextUpdate,
 } from './contentsPolling';
 import { useServerConnection } from './connectionContext';
-import { getProjectTree } from './jupyterClient';
 import { useSettingsStore } from './settingsStore';
+import { useTaskNotifications } from './taskNotificationHooks';
 import type { TaskType } from '../shared/vocabulary';
 import { logFailure } from '../bridge/errors';
 
@@ -78,12 +79,14 @@ function useProjectContentsQuery(polling: boolean) {
   const connection = useServerConnection();
   const isInterval = useContentsStore((state) => state.isInterval);
   const isLiveFollowing = useContentsStore((state) => state.isLiveFollowing);
+  const queryClient = useQueryClient();
   const projectPath = config?.projectPath ?? '';
   return useQuery({
     queryKey: projectContentsKey(connection.serverUrl, projectPath),
     // A refresh that supersedes this fetch (focus, "refresh-contents", the user's Refresh) or a
-    // project switch aborts it, and with it its requests still in flight.
-    queryFn: ({ signal }) => getProjectTree({ connection, path: projectPath, signal }),
+    // project switch aborts it, and with it its requests still in flight. Polls re-read only the
+    // result files whose listing changed; a refresh that restarts and a new project read all.
+    queryFn: ({ signal }) => fetchProjectTree(queryClient, connection, projectPath, signal),
     enabled: hasProject(config),
     // Polling belongs to the main window's focus, and the page being hidden pauses it as well;
     // but a window that follows a running model keeps it going, wherever the focus is.
@@ -103,12 +106,16 @@ function contentsFlags(query: ReturnType<typeof useProjectContentsQuery>): Proje
 
 /**
  * Observes the current project's tree and, while mounted, polls it, pushes every answer into the
- * contents store and selects the selected model again from the new tree. One per window (the
+ * contents store, selects the selected model again from the new tree and posts a desktop
+ * notification for every task the new tree shows finished. One per window (the
  * main frame); other screens read the flags with `useProjectContentsFlags`.
  */
 export function useProjectContents(): ProjectContentsFlags {
   const query = useProjectContentsQuery(true);
-  const { data, isRefetching } = query;
+  const { data, isRefetching, dataUpdatedAt } = query;
+  const connection = useServerConnection();
+  const projectPath = useSettingsStore((state) => state.config?.projectPath ?? '');
+  useTaskNotifications(data, dataUpdatedAt, JSON.stringify([connection.serverUrl, projectPath]));
 
   // Also pushed when a repeated fetch starts or ends, which is what runs a pending one-shot action.
   useEffect(() => {

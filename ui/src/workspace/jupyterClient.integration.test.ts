@@ -163,6 +163,49 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
       expect(await getProjectTree({ connection, path })).toEqual(expected);
     });
 
+    it('re-reads on a poll only the files the server lists as changed, as a full read would', async () => {
+      const reads: string[] = [];
+      const counting: ServerConnection = {
+        serverUrl,
+        transport: {
+          ...nodeTransport,
+          request: (request, signal) => {
+            reads.push(decodeURIComponent(new URL(request.url).pathname));
+            return nodeTransport.request(request, signal);
+          },
+        },
+      };
+      const jsonReads = () => reads.splice(0).filter((path) => path.endsWith('.json'));
+      const first = await getProjectTree({ connection: counting, path: project });
+      expect(jsonReads()).toHaveLength(4);
+
+      const unchanged = await getProjectTree({
+        connection: counting,
+        path: project,
+        previous: first,
+      });
+      expect(jsonReads()).toEqual([]);
+      expect(unchanged).toEqual(first);
+
+      const file = `/api/contents/${model}/metadata.json`;
+      await putJson(`${model}/metadata.json`, { status: 'completed', epoch: 2 });
+      const changed = await getProjectTree({
+        connection: counting,
+        path: project,
+        previous: first,
+      });
+      expect(jsonReads()).toEqual([file]);
+      // The same size again at once: the server lists times of change finely enough to tell.
+      await putJson(`${model}/metadata.json`, { status: 'completed', epoch: 3 });
+      const again = await getProjectTree({
+        connection: counting,
+        path: project,
+        previous: changed,
+      });
+      expect(jsonReads()).toEqual([file]);
+      expect(again).toEqual(await getProjectTree({ connection, path: project }));
+    });
+
     it('fails as a whole for a missing project', async () => {
       const error = await failureOf(getProjectTree({ connection, path: `${scratch}/gone` }));
       expect(error.status).toBe(404);

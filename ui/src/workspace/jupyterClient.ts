@@ -1,6 +1,6 @@
 // The app's only way to the project tree and the terminals of the user's Jupyter server.
 
-import { type ContentsEntry, isContentsEntry, isRecord } from './contentsEntry';
+import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
 import { JupyterError } from './jupyterError';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import type { ServerConnection } from './connection';
@@ -235,23 +235,47 @@ function readEntry(reading: TreeFetch, path: string): Promise<ContentsEntry> {
   return reading.limit(() => getContents({ connection, path, signal }));
 }
 
-async function readTree(reading: TreeFetch, path: string): Promise<ContentsEntry[] | null> {
+/** Children of a folder by name, as a previous fetch left them. */
+type PreviousChildren = ReadonlyMap<string, ContentsEntry>;
+
+function previousChildren(
+  content: readonly ContentsEntry[] | string | null | undefined,
+): PreviousChildren | undefined {
+  if (typeof content === 'string' || !content) return undefined;
+  const byName = new Map<string, ContentsEntry>();
+  for (const child of content) if (!byName.has(child.name)) byName.set(child.name, child);
+  return byName;
+}
+
+async function readTree(
+  reading: TreeFetch,
+  path: string,
+  previous: PreviousChildren | undefined,
+): Promise<ContentsEntry[] | null> {
   const folder = await readEntry(reading, path);
-  return Array.isArray(folder.content) ? fillChildren(reading, folder.content) : null;
+  if (!Array.isArray(folder.content)) return null;
+  return fillChildren(reading, folder.content, previous);
 }
 
 async function fillChildren(
   reading: TreeFetch,
   children: ContentsEntry[],
+  previous: PreviousChildren | undefined,
 ): Promise<ContentsEntry[]> {
   const kept = children.filter(
     (child) => child.type === 'directory' || child.mimetype === 'application/json',
   );
   return Promise.all(
     kept.map(async (child): Promise<ContentsEntry> => {
+      const before = previous?.get(child.name);
       if (child.type === 'directory') {
-        const content = (await readTree(reading, child.path)) ?? [];
+        const earlier = before?.type === 'directory' ? previousChildren(before.content) : undefined;
+        const content = (await readTree(reading, child.path, earlier)) ?? [];
         return { ...child, content };
+      }
+      // The listing is the one just made, so the entry is the same as a full read would give.
+      if (before !== undefined && listedAsRead(child, before)) {
+        return { ...child, content: before.content };
       }
       const file = await readEntry(reading, child.path);
       return { ...child, content: typeof file.content === 'string' ? file.content : null };
@@ -272,14 +296,20 @@ export const PROJECT_READS_IN_FLIGHT = 12;
  * null when `path` is a file. One request per folder and JSON file, a level's requests together
  * (at most PROJECT_READS_IN_FLIGHT at once); the first failure fails the whole fetch, so a caller
  * never sees a partial tree.
+ *
+ * With `previous`, the tree an earlier fetch of the same path gave, folders are still listed every
+ * time but a file whose listing shows the same time of change and size as when it was read keeps
+ * the text read then (see `listedAsRead` for what that cannot see).
  */
 export async function getProjectTree({
   connection,
   path,
+  previous,
   signal,
 }: {
   connection: ServerConnection;
   path: string;
+  previous?: readonly ContentsEntry[] | null;
   signal?: AbortSignal;
 }): Promise<ContentsEntry[] | null> {
   // The reads still in flight are cancelled once the fetch has failed or its caller aborted it,
@@ -290,7 +320,8 @@ export async function getProjectTree({
   signal?.addEventListener('abort', cancel, { once: true });
   try {
     const limit = parallelLimit(PROJECT_READS_IN_FLIGHT, reads.signal);
-    return await readTree({ connection, signal: reads.signal, limit }, path);
+    const earlier = previous ? previousChildren(previous) : undefined;
+    return await readTree({ connection, signal: reads.signal, limit }, path, earlier);
   } finally {
     reads.abort();
     signal?.removeEventListener('abort', cancel);

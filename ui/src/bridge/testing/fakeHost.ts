@@ -23,6 +23,10 @@ export interface FakeHost {
   /** While false every save fails, like a read-only configuration folder. */
   savesAllowed: boolean;
   emitted: { name: string; payload?: Json }[];
+  /** Desktop notifications posted, in order. */
+  notifications: { title: string; body: string; tag: string }[];
+  /** Does what the host does when the user clicks the notification with this tag. */
+  clickNotification(tag: string): void;
   /** Keeps credential calls waiting until the returned function is called. */
   holdCredentials(): () => void;
   /** The parsed file at `path`, or undefined when there is none. */
@@ -43,6 +47,7 @@ export function createFakeHost(): FakeHost {
   let nextHandle = 1;
   let nextEventId = 1;
   let credentialGate: Promise<void> = Promise.resolve();
+  const notificationWatchers = new Set<(tag: string) => void>();
 
   const copyOf = (path: string): JsonObject => {
     let copy = copies.get(path);
@@ -157,6 +162,16 @@ export function createFakeHost(): FakeHost {
               : { persistent: false, reason: 'No keyring service is running on this desktop.' },
         ),
     },
+    notifications: {
+      post: (notification) => {
+        fake.notifications.push({ ...notification });
+        return Promise.resolve();
+      },
+      onClicked: (action) => {
+        notificationWatchers.add(action);
+        return () => notificationWatchers.delete(action);
+      },
+    },
     net: {
       request: () => unavailable('the network'),
       wsOpen: () => unavailable('the network'),
@@ -173,6 +188,8 @@ export function createFakeHost(): FakeHost {
     credentialsKept: true,
     savesAllowed: true,
     emitted: [],
+    notifications: [],
+    clickNotification: (tag) => notificationWatchers.forEach((action) => action(tag)),
     holdCredentials: () => {
       let release!: () => void;
       credentialGate = new Promise<void>((resolve) => {

@@ -1,9 +1,13 @@
 // The main window's answers to the other windows and to the tray, for as long as the main frame
 // is shown.
 
+import { useCallback } from 'react';
+import { useNavigate } from 'react-router';
 import { useHostEvent } from '../../bridge/host';
 import { LOGOUT_FROM_TRAY, syncDataEvent, VISUAL_SYNC_DATA } from '../../shared/windowEvents';
+import { useContentsStore } from '../../workspace/contentsModel';
 import { useContentsEvents } from '../../workspace/contentsPollingHooks';
+import { useNotificationClicks } from '../../workspace/taskNotificationHooks';
 import type { TaskType } from '../../shared/vocabulary';
 import { usePanelOpenState } from './panelOpenState';
 import { clearSentPresetData } from './taskPresetRecord';
@@ -41,5 +45,16 @@ export function useEventHub(onLogoutFromTray: () => void): void {
   });
   useLiveVisualization();
   useContentsEvents(openResult);
+  const navigate = useNavigate();
+  // The host has brought the window forward; the model page shows the model of the notification.
+  const showModel = useCallback(
+    (displayPath: string) => {
+      useContentsStore.getState().setSelectedModelInfo(displayPath);
+      openResult(null);
+      void navigate('/main/list');
+    },
+    [navigate],
+  );
+  useNotificationClicks(showModel);
   useHostEvent(LOGOUT_FROM_TRAY, onLogoutFromTray);
 }
