@@ -9,7 +9,7 @@ import { hasServer } from '../contentsPolling';
 import { FormTextField } from '../../shared/widgets/FormTextField';
 import { useRefreshAllContents } from '../contentsPollingHooks';
 import { makeConnection } from '../connection';
-import { connectionFailureText } from './connectionFailure';
+import { connectionFailureText } from '../connectionFailure';
 import { useTransport } from '../connectionContext';
 import { getServerStatus, JupyterError } from '../jupyterClient';
 import { type ServerHostForm, serverHostFormSchema, storedPort } from './serverHostForm';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { JupyterError } from '../jupyterError';
+import { JupyterError } from './jupyterError';
 import { connectionFailureText } from './connectionFailure';
 
 const noAnswer = (reason: string) =>

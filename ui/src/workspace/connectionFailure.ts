@@ -1,8 +1,8 @@
 // Why the server could not be used, in the user's words, for the Server Host dialog and the main
 // window's connection notice: the red fields alone do not tell a wrong port from a wrong token.
 
-import { reasonOf } from '../../bridge/errors';
-import { JupyterError } from '../jupyterError';
+import { reasonOf } from '../bridge/errors';
+import { JupyterError } from './jupyterError';
 
 /** Why a call to the server failed; `tokenSent` tells a missing token from a wrong one. */
 export function connectionFailureText(error: unknown, tokenSent = false): string {
