@@ -109,9 +109,8 @@ async function typeField(s, label, text) {
     [label],
   );
   assert.ok(id, `a field labelled ${label}`);
-  const field = await s.find(`[id="${id}"]`);
-  await s.cmd('POST', `/element/${field}/clear`, {});
-  await s.type(field, text);
+  // Select all and delete, as a user does: a cleared value would not reach the form's state.
+  await s.type(await s.find(`[id="${id}"]`), `\uE009a\uE009\uE003${text}`);
 }
 
 async function submitServerHost(s) {
@@ -175,6 +174,7 @@ test('a server with a token and a base path: set-up, tree, download and terminal
   } finally {
     await shutdown(app);
     const output = app.driver.log.join('');
+    if (process.env.HALYARD_CONN_APP_LOG) (await import('node:fs')).writeFileSync(process.env.HALYARD_CONN_APP_LOG, output);
     await server.remove();
     try {
       assert.deepEqual(filesHolding(home.dir, TOKEN), [], 'the token is in no file of the app: settings, caches, page storage');
