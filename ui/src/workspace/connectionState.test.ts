@@ -37,7 +37,7 @@ describe('latestFailure', () => {
 
 describe('describeFailure', () => {
   const at = new Date(2026, 0, 1, 10, 0, 0).getTime();
-  it.each([
+  it.each<[string, FetchState, number | false, RegExp]>([
     ['a polling window', state('error', 0, at), 30_000, /^Tries again at .*10:00:30/],
     ['a window that does not poll', state('error', 0, at), false, /when this window has the focus/],
     ['a retry under way', state('error', 0, at, 'fetching'), 30_000, /^Trying again now/],
