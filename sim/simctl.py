@@ -253,9 +253,12 @@ def load_config():
     return path, config, demo
 
 
-def http_ok(url):
+def http_ok(url, token=""):
+    request = urllib.request.Request(url)
+    if token:
+        request.add_header("Authorization", f"token {token}")
     try:
-        with urllib.request.urlopen(url, timeout=2) as answer:
+        with urllib.request.urlopen(request, timeout=2) as answer:
             return 200 <= answer.status < 300
     except (urllib.error.URLError, OSError):
         return False
@@ -280,12 +283,27 @@ def spawn(args, env, log, cwd=None):
                                 stderr=subprocess.STDOUT, start_new_session=True)
 
 
-def jupyter_args(port, root):
+def server_access():
+    """The token and base path the server is started with: none and "/" unless SIM_JUPYTER_TOKEN
+    and SIM_JUPYTER_BASE_URL ask for the shape of a hub's single-user server."""
+    token = os.environ.get("SIM_JUPYTER_TOKEN") or ""
+    if not all(c.isalnum() or c in "-_." for c in token) or len(token) > 256:
+        raise SimError("SIM_JUPYTER_TOKEN may hold only letters, digits, '-', '_' and '.'")
+    base = os.environ.get("SIM_JUPYTER_BASE_URL") or "/"
+    parts = [p for p in base.split("/") if p]
+    if not base.startswith("/") or any(not all(c.isalnum() or c in "-_." for c in p)
+                                       or p in (".", "..") for p in parts):
+        raise SimError(f"SIM_JUPYTER_BASE_URL must be a path such as /user/alice/, not {base!r}")
+    return token, "/" + "".join(p + "/" for p in parts)
+
+
+def jupyter_args(port, root, token="", base_url="/"):
     return [
         PYTHON, "-m", "jupyter_server",
         "--ServerApp.ip=127.0.0.1", f"--ServerApp.port={port}", "--ServerApp.port_retries=0",
         "--ServerApp.open_browser=False", "--ServerApp.allow_root=True",
-        f"--ServerApp.root_dir={root}", "--ServerApp.token=",
+        f"--ServerApp.root_dir={root}", f"--ServerApp.token={token}",
+        f"--ServerApp.base_url={base_url}",
         "--ServerApp.disable_check_xsrf=True",
         "--FileContentsManager.delete_to_trash=False",
         "--FileContentsManager.always_delete_dir=True",
@@ -376,17 +394,19 @@ def launch(state, workspace, reset):
                account_log, start_timeout)
     env["HALYARD_SIM_ACCOUNT_URL"] = account_url
 
+    jupyter_token, base_url = server_access()
     jupyter_log = os.path.join(state, "jupyter.log")
     for attempt in range(3):
         port = jupyter_port or free_port()
-        jupyter = spawn(jupyter_args(port, root), env, jupyter_log, cwd=root)
-        jupyter_url = f"http://127.0.0.1:{port}"
+        jupyter = spawn(jupyter_args(port, root, jupyter_token, base_url), env, jupyter_log,
+                        cwd=root)
+        jupyter_url = f"http://127.0.0.1:{port}{base_url.rstrip('/')}"
         # Another server may answer on a port that ours failed to bind; the runtime file
         # named after our process shows that ours is the one listening.
         server_info = os.path.join(env["JUPYTER_RUNTIME_DIR"], f"jpserver-{jupyter.pid}.json")
         try:
             wait_until(lambda: os.path.exists(server_info)
-                       and http_ok(jupyter_url + "/api/status"),
+                       and http_ok(jupyter_url + "/api/status", jupyter_token),
                        jupyter, "Jupyter Server", jupyter_log, start_timeout)
             break
         except SimError:
@@ -401,6 +421,9 @@ def launch(state, workspace, reset):
         ("JUPYTER_URL", jupyter_url),
         ("JUPYTER_IP", "http://127.0.0.1"),
         ("JUPYTER_PORT", str(port)),
+        # Empty and "/" for a server without a token or a base path.
+        ("JUPYTER_TOKEN", jupyter_token),
+        ("JUPYTER_BASE_URL", base_url),
         ("ACCOUNT_URL", account_url),
         ("ACCOUNT_LOGIN_URL", account_url + "/api/v3/auth/login"),
         ("DEMO_EMAIL", demo["email"]),

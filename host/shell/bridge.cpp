@@ -74,13 +74,7 @@ HttpRequestSpec request_spec(const Call& c) {
   HttpRequestSpec spec;
   spec.url = c.str("url");
   if (c.args.contains("method")) spec.method = c.str("method");
-  if (c.args.contains("headers")) {
-    const json& headers = require_arg(c.args, "headers", c.op, json::value_t::object);
-    for (const auto& [name, value] : headers.items()) {
-      if (!value.is_string()) throw HostError("invalid header '" + name + "' of " + c.op);
-      spec.headers.emplace_back(name, value.get<std::string>());
-    }
-  }
+  spec.headers = headers_arg(c.args, c.op);
   if (c.args.contains("body") && !c.args["body"].is_null()) spec.body = c.str("body");
   return spec;
 }
@@ -252,7 +246,8 @@ const std::map<std::string, Operation>& operations() {
          Application& app = c.app;
          const std::uint64_t owner = c.window.id();
          auto id = std::make_shared<int>(0);
-         *id = app.net().open_socket(c.str("url"), owner, [&app, owner, id](const json& notice) {
+         *id = app.net().open_socket(c.str("url"), headers_arg(c.args, c.op), owner,
+                                     [&app, owner, id](const json& notice) {
            app.post_to_window(owner, {{"kind", "socket"}, {"id", *id}, {"notice", notice}});
          });
          c.reply.resolve(*id);

@@ -230,8 +230,9 @@
           },
         );
       },
-      wsOpen: function (url, onNotice) {
-        return call('net.wsOpen', { url: url }).then(function (id) {
+      wsOpen: function (url, onNotice, headers) {
+        const args = headers ? { url: url, headers: headers } : { url: url };
+        return call('net.wsOpen', args).then(function (id) {
           sockets.set(id, onNotice);
           const early = earlyNotices.get(id) || [];
           earlyNotices.delete(id);

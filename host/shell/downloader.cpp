@@ -11,9 +11,13 @@ namespace shell {
 
 struct Downloader::Transfer {
   explicit Transfer(DownloadJob j) : job(std::move(j)), throttle(job.progress_interval) {}
+  ~Transfer() { curl_slist_free_all(header_list); }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
 
   DownloadJob job;
   CURL* easy = nullptr;
+  curl_slist* header_list = nullptr;
   std::string reason;
   int write_error = 0;
   std::uint64_t received = 0;
@@ -130,6 +134,12 @@ void Downloader::add_waiting() {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_text);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    for (const auto& [name, value] : transfer->job.headers) {
+      const std::string line = name + ": " + value;
+      transfer->header_list = curl_slist_append(transfer->header_list, line.c_str());
+    }
+    // libcurl sends a given Authorization header to the first host only (no UNRESTRICTED_AUTH).
+    if (transfer->header_list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->header_list);
     curl_multi_add_handle(multi_, easy);
     active_.insert(transfer.release());  // owned through active_ until complete()
   }

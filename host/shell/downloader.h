@@ -64,6 +64,9 @@ class ProgressThrottle {
 
 struct DownloadJob {
   std::string url;
+  // Sent with the request (checked by the caller, see check_headers); an Authorization header
+  // is not sent on to another host when the server redirects.
+  HeaderList headers;
   // Called on the downloader's thread with each piece of a 2xx answer's body, in order. Returns
   // 0, or an errno that stops the download.
   std::function<int(std::string_view piece)> write;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "args.h"
 #include "error.h"
 #include "main_thread.h"
 #include "outside_input.h"
@@ -105,6 +106,33 @@ std::string seconds_text(std::chrono::seconds s) { return std::to_string(s.count
 std::string mib_text(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
+
+void check_headers(const HeaderList& headers) {
+  if (headers.size() > kMaxHeaders) {
+    throw HostError("A request may carry at most " + std::to_string(kMaxHeaders) + " headers");
+  }
+  for (const auto& [name, value] : headers) {
+    if (name.size() > kMaxHeaderName || !is_token(name)) {
+      throw HostError("Invalid header name " + excerpt(name));
+    }
+    // The value is never quoted back: it may be a credential.
+    if (value.size() > kMaxHeaderValue || !is_header_value(value)) {
+      throw HostError("Invalid value of header " + name);
+    }
+  }
+}
+
+HeaderList headers_arg(const nlohmann::json& args, const std::string& call) {
+  HeaderList list;
+  if (!args.is_object() || !args.contains("headers")) return list;
+  const auto& headers = require_arg(args, "headers", call, nlohmann::json::value_t::object);
+  for (const auto& [name, value] : headers.items()) {
+    if (!value.is_string()) throw HostError("invalid header '" + excerpt(name) + "' of " + call);
+    list.emplace_back(name, value.get<std::string>());
+  }
+  check_headers(list);
+  return list;
+}
 
 void Net::Request::start(SoupSession* session) {
   total_timer = g_timeout_add_seconds(
@@ -233,17 +261,7 @@ void Net::check_request(const HttpRequestSpec& spec) const {
     throw HostError("The HTTP method " + excerpt(spec.method) + " is not allowed");
   }
   check_address(spec.url, {"http", "https"}, "Cannot request");
-  if (spec.headers.size() > kMaxHeaders) {
-    throw HostError("A request may carry at most " + std::to_string(kMaxHeaders) + " headers");
-  }
-  for (const auto& [name, value] : spec.headers) {
-    if (name.size() > kMaxHeaderName || !is_token(name)) {
-      throw HostError("Invalid header name " + excerpt(name));
-    }
-    if (value.size() > kMaxHeaderValue || !is_header_value(value)) {
-      throw HostError("Invalid value of header " + name);
-    }
-  }
+  check_headers(spec.headers);
 }
 
 void Net::request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_t ticket,
@@ -264,10 +282,15 @@ void Net::request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_
 
   SoupMessageHeaders* headers = soup_message_get_request_headers(raw);
   std::string content_type;
+  bool credentials = false;
   for (const auto& [name, value] : spec.headers) {
     if (lower(name) == "content-type") content_type = value;
+    if (lower(name) == "authorization") credentials = true;
     soup_message_headers_replace(headers, name.c_str(), value.c_str());
   }
+  // A redirect would carry the credentials to wherever the answer points; the caller sees the
+  // redirect as an answer instead.
+  if (credentials) soup_message_add_flags(raw, SOUP_MESSAGE_NO_REDIRECT);
   if (spec.body) {
     GBytesPtr body(g_bytes_new(spec.body->data(), spec.body->size()));
     soup_message_set_request_body_from_bytes(
@@ -282,11 +305,18 @@ void Net::cancel(std::uint64_t owner, std::uint64_t ticket) {
   cancel_where([&](const Request& r) { return r.owner == owner && r.ticket == ticket; });
 }
 
-int Net::open_socket(const std::string& url, std::uint64_t owner, SocketNoticeSink sink) {
+int Net::open_socket(const std::string& url, const HeaderList& headers, std::uint64_t owner,
+                     SocketNoticeSink sink) {
   check_address(url, {"ws", "wss"}, "Cannot open a socket to");
+  check_headers(headers);
   SoupMessage* raw = soup_message_new("GET", url.c_str());
   if (!raw) throw HostError("Invalid WebSocket address: " + excerpt(url));
   auto message = adopt(raw);
+  for (const auto& [name, value] : headers) {
+    soup_message_headers_replace(soup_message_get_request_headers(raw), name.c_str(),
+                                 value.c_str());
+  }
+  soup_message_add_flags(raw, SOUP_MESSAGE_NO_REDIRECT);
 
   const int id = next_id_++;
   auto socket = std::make_unique<Socket>();

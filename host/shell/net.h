@@ -33,10 +33,19 @@ struct NetLimits {
   std::size_t max_socket_message_bytes = std::size_t{16} << 20;
 };
 
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// Throws HostError unless every header is one that may be sent as given: a bounded number of
+// HTTP token names with values that cannot end the header early.
+void check_headers(const HeaderList& headers);
+
+// The optional argument "headers" of a page's call `call`: an object of text values, checked.
+HeaderList headers_arg(const nlohmann::json& args, const std::string& call);
+
 struct HttpRequestSpec {
   std::string method = "GET";
   std::string url;
-  std::vector<std::pair<std::string, std::string>> headers;
+  HeaderList headers;
   std::optional<std::string> body;
 };
 
@@ -68,7 +77,9 @@ class Net {
   void cancel(std::uint64_t owner, std::uint64_t ticket);
 
   // Starts a connection and returns its id at once; `owner` names who may use and receives it.
-  int open_socket(const std::string& url, std::uint64_t owner, SocketNoticeSink sink);
+  // `headers` go with the opening handshake (a page's own WebSocket could not send any).
+  int open_socket(const std::string& url, const HeaderList& headers, std::uint64_t owner,
+                  SocketNoticeSink sink);
   void send(int id, std::uint64_t owner, const std::string& text);
   void close(int id, std::uint64_t owner);
   // Drops every socket of `owner` (its page went away) without further notices, and cancels its

@@ -47,6 +47,7 @@ void save_file_command(shell::Application& app, const json& args,
   const std::string url = shell::string_arg(args, "url", "save_file");
   const std::string filename = shell::string_arg(args, "filename", "save_file");
   const std::string progress_id = progress_id_arg(args);
+  const shell::HeaderList headers = shell::headers_arg(args, "save_file");
   std::function<void(const shell::DownloadProgress&)> progress;
   if (!progress_id.empty()) {
     // Reported from the downloader's thread; the event bus is used on the event loop only. The
@@ -58,7 +59,7 @@ void save_file_command(shell::Application& app, const json& args,
     };
   }
   save_file(
-      app.downloads(), shell::download_dir(), url, filename,
+      app.downloads(), shell::download_dir(), url, headers, filename,
       [done](const SaveOutcome& outcome) {
         if (outcome.error.empty()) {
           done({outcome.path, std::nullopt});

@@ -94,15 +94,18 @@ fs::path place_under_free_name(const fs::path& temporary, const fs::path& filena
 }
 
 void save_file(shell::Downloader& downloader, const fs::path& folder, const std::string& url,
-               const std::string& filename, std::function<void(const SaveOutcome&)> done,
+               const shell::HeaderList& headers, const std::string& filename,
+               std::function<void(const SaveOutcome&)> done,
                std::function<void(const shell::DownloadProgress&)> progress) {
   shell::check_address(url, {"http", "https"}, "Cannot download");
+  shell::check_headers(headers);
   const fs::path target = shell::confined_path(folder, filename, "The file name");
   PartFile part = create_part_file(target);
 
   auto fd = std::make_shared<shell::Fd>(part.fd);
   shell::DownloadJob job;
   job.url = url;
+  job.headers = headers;
   job.progress = std::move(progress);
   job.write = [fd](std::string_view piece) { return shell::write_all(fd->get(), piece); };
   job.done = [fd, part = part.path, target, url,

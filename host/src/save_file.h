@@ -31,7 +31,7 @@ struct SaveOutcome {
   std::string error;
 };
 
-// Downloads `url` into `folder`: `filename` is a bare file name or a path inside `folder`
+// Downloads `url` (sending `headers`) into `folder`: `filename` is a bare file name or a path inside `folder`
 // (shell/confined_path.h). The body is streamed into a temporary file beside the target and put
 // under its free name only when it is complete and came with a 2xx answer; any failure (answer
 // outside 2xx, cut-off body, time limit, write error) removes it. Checks its arguments at once
@@ -39,7 +39,8 @@ struct SaveOutcome {
 // given, is called on that thread as the downloader reports (shell/downloader.h), its final
 // report before `done`.
 void save_file(shell::Downloader& downloader, const std::filesystem::path& folder,
-               const std::string& url, const std::string& filename,
+               const std::string& url, const shell::HeaderList& headers,
+               const std::string& filename,
                std::function<void(const SaveOutcome&)> done,
                std::function<void(const shell::DownloadProgress&)> progress = nullptr);
 

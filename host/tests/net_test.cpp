@@ -191,7 +191,7 @@ TEST(Net, ASocketHandshakeThatGetsNoAnswerTimesOut) {
   std::vector<nlohmann::json> notices;
   std::string address = server.url("/api/contents");
   address.replace(0, 4, "ws");
-  net.open_socket(address, 1, [&](const nlohmann::json& n) { notices.push_back(n); });
+  net.open_socket(address, {}, 1, [&](const nlohmann::json& n) { notices.push_back(n); });
   ASSERT_TRUE(run_until([&] { return notices.size() == 2; }));
   EXPECT_EQ(notices[0]["type"], "error");
   EXPECT_EQ(notices[0]["message"], "timed out: no answer to the socket handshake within 1 s");

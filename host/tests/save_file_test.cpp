@@ -71,7 +71,7 @@ halyard::SaveOutcome save(shell::Downloader& downloader, const fs::path& folder,
   auto promise = std::make_shared<std::promise<halyard::SaveOutcome>>();
   auto future = promise->get_future();
   halyard::save_file(
-      downloader, folder, url, filename,
+      downloader, folder, url, {}, filename,
       [promise](const halyard::SaveOutcome& outcome) { promise->set_value(outcome); });
   if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     ADD_FAILURE() << "the download of " << url << " never ended";
@@ -161,7 +161,7 @@ halyard::SaveOutcome save_with_progress(shell::Downloader& downloader, const fs:
   auto promise = std::make_shared<std::promise<halyard::SaveOutcome>>();
   auto future = promise->get_future();
   halyard::save_file(
-      downloader, folder, url, "model.onnx",
+      downloader, folder, url, {}, "model.onnx",
       [promise](const halyard::SaveOutcome& outcome) { promise->set_value(outcome); },
       log.recorder());
   if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
@@ -355,7 +355,7 @@ TEST(SaveFile, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filename);
     try {
-      halyard::save_file(downloader, dir.path(), c.url, c.filename,
+      halyard::save_file(downloader, dir.path(), c.url, {}, c.filename,
                          [](const halyard::SaveOutcome&) { ADD_FAILURE() << "started"; });
       ADD_FAILURE() << "expected a refusal";
     } catch (const shell::HostError& e) {

@@ -134,8 +134,15 @@ export interface HostApi {
      * the request and frees its connection; the promise then rejects with an AbortError.
      */
     request(request: HttpRequest, signal?: AbortSignal): Promise<HttpResponse>;
-    /** Opens a WebSocket; resolves with the socket id as soon as the connection is started. */
-    wsOpen(url: string, onNotice: (notice: SocketNotice) => void): Promise<number>;
+    /**
+     * Opens a WebSocket, sending `headers` with its handshake; resolves with the socket id as soon
+     * as the connection is started.
+     */
+    wsOpen(
+      url: string,
+      onNotice: (notice: SocketNotice) => void,
+      headers?: Record<string, string>,
+    ): Promise<number>;
     wsSend(id: number, text: string): Promise<void>;
     wsClose(id: number): Promise<void>;
   };

@@ -24,12 +24,16 @@ function deliver(handlers: SocketHandlers, notice: SocketNotice): void {
   }
 }
 
-function openSocket(url: string, handlers: SocketHandlers): SocketHandle {
+function openSocket(
+  url: string,
+  handlers: SocketHandlers,
+  headers?: Record<string, string>,
+): SocketHandle {
   // The socket id arrives with the reply to wsOpen, which may come after the open notice; sends
   // wait for it instead of failing.
   const id = new Promise<number>((resolve, reject) => {
     hostNet()
-      .wsOpen(url, (notice) => deliver(handlers, notice))
+      .wsOpen(url, (notice) => deliver(handlers, notice), headers)
       .then(resolve, reject);
   });
   id.catch((error: unknown) => {

@@ -18,8 +18,12 @@ async function request(req: TransportRequest, signal?: AbortSignal) {
   return { status: response.status, headers, body: await response.text() };
 }
 
-function openSocket(url: string, handlers: SocketHandlers): SocketHandle {
-  const socket = new WebSocket(url);
+function openSocket(
+  url: string,
+  handlers: SocketHandlers,
+  headers?: Record<string, string>,
+): SocketHandle {
+  const socket = new WebSocket(url, { headers });
   socket.on('open', () => handlers.onOpen());
   // Terminal frames are text; ws hands them over as one Buffer.
   socket.on('message', (data: Buffer) => handlers.onMessage(data.toString('utf8')));

@@ -40,7 +40,11 @@ export interface Transport {
   request: (request: TransportRequest, signal?: AbortSignal) => Promise<TransportResponse>;
   /**
    * Starts connecting at once; the handle exists before the socket is open, and no handler runs
-   * before this returns.
+   * before this returns. `headers` go with the opening handshake.
    */
-  openSocket: (url: string, handlers: SocketHandlers) => SocketHandle;
+  openSocket: (
+    url: string,
+    handlers: SocketHandlers,
+    headers?: Record<string, string>,
+  ) => SocketHandle;
 }

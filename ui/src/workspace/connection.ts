@@ -1,29 +1,64 @@
-// How the page reaches the user's Jupyter server: its address and the transport that carries the
-// calls. A connection is a plain value made from the settings, so a change of server makes a new
-// one and a call in flight keeps the one it started with.
+// How the page reaches the user's Jupyter server: its address, its token and the transport that
+// carries the calls. A connection is a plain value made from the settings, so a change of server
+// makes a new one and a call in flight keeps the one it started with.
 
 import type { Transport } from '../bridge/transport';
 
 export interface ServerConnection {
-  /** The server address, e.g. "http://10.0.0.5:8888". */
+  /**
+   * The server address with its base path, if any, and no "/" at the end, e.g.
+   * "http://10.0.0.5:8888" or "https://gpu.example.com:443/user/alice".
+   */
   readonly serverUrl: string;
   readonly transport: Transport;
+  /** Sent with every call to the server when set; never part of an address. */
+  readonly token?: string;
 }
 
-/** The settings that make the address (`jupyterIp`, `jupyterPort`). */
+/** The settings that make the address (`jupyterIp`, `jupyterPort`) and carry the token. */
 export interface AddressFields {
   jupyterIp?: string | null;
   jupyterPort?: string | null;
+  jupyterToken?: string | null;
 }
 
-/** The server address: `jupyterIp`, ":" and `jupyterPort`, each empty when absent. */
+/**
+ * The scheme and host of `jupyterIp`, and the path below the host without the "/" at the end
+ * ("/user/alice" for "https://gpu.example.com/user/alice/", empty for "http://10.0.0.5/"); null
+ * for what is no http or https address.
+ */
+function addressParts(jupyterIp: string): { host: string; path: string } | null {
+  if (!URL.canParse(jupyterIp)) return null;
+  const url = new URL(jupyterIp);
+  if (!/^https?:$/.test(url.protocol)) return null;
+  return { host: `${url.protocol}//${url.hostname}`, path: url.pathname.replace(/\/+$/, '') };
+}
+
+/**
+ * The server address: `jupyterIp`, ":" and `jupyterPort`, each empty when absent. The port goes
+ * after the host, so an address typed with a base path (a server behind a hub, say) or with a
+ * closing "/" keeps its path after the port.
+ */
 export function serverAddress({ jupyterIp, jupyterPort }: AddressFields): string {
-  return `${jupyterIp ?? ''}:${jupyterPort ?? ''}`;
+  const port = jupyterPort ?? '';
+  const parts = addressParts(jupyterIp ?? '');
+  if (parts === null) return `${jupyterIp ?? ''}:${port}`;
+  return `${parts.host}:${port}${parts.path}`;
 }
 
 export function makeConnection(
   fields: AddressFields | null,
   transport: Transport,
 ): ServerConnection {
-  return { serverUrl: serverAddress(fields ?? {}), transport };
+  const token = fields?.jupyterToken;
+  return {
+    serverUrl: serverAddress(fields ?? {}),
+    transport,
+    ...(token ? { token } : {}),
+  };
+}
+
+/** The headers that show the server who is calling: its token, when there is one. */
+export function authHeaders(connection: ServerConnection): Record<string, string> {
+  return connection.token ? { Authorization: `token ${connection.token}` } : {};
 }

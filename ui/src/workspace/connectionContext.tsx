@@ -29,8 +29,9 @@ export function useServerConnection(): ServerConnection {
   const transport = useTransport();
   const jupyterIp = useSettingsStore((state) => state.config?.jupyterIp);
   const jupyterPort = useSettingsStore((state) => state.config?.jupyterPort);
+  const jupyterToken = useSettingsStore((state) => state.config?.jupyterToken);
   return useMemo(
-    () => makeConnection({ jupyterIp, jupyterPort }, transport),
-    [jupyterIp, jupyterPort, transport],
+    () => makeConnection({ jupyterIp, jupyterPort, jupyterToken }, transport),
+    [jupyterIp, jupyterPort, jupyterToken, transport],
   );
 }

@@ -1,8 +1,8 @@
 // The screens' side of contents polling: the two queries with what they push into the stores, the
 // focus rule of the main window and its reactions to the task windows' events.
 
-import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect } from 'react';
+import { type QueryState, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useSyncExternalStore } from 'react';
 import { host, useHostEvent } from '../bridge/host';
 import {
   CHANGE_SELECTED_MODEL,
@@ -12,6 +12,7 @@ import {
 import { useContentsStore } from './contentsModel';
 import {
   applyProjectCheck,
+  contentsQueryKey,
   fetchProjectList,
   fetchProjectTree,
   hasProject,
@@ -24,6 +25,7 @@ import {
   selectModelAfterNextUpdate,
 } from './contentsPolling';
 import { useServerConnection } from './connectionContext';
+import { latestFailure } from './connectionState';
 import { useSettingsStore } from './settingsStore';
 import { useTaskNotifications } from './taskNotificationHooks';
 import type { TaskType } from '../shared/vocabulary';
@@ -204,4 +206,28 @@ export function useContentsEvents(openResult: (task: TaskType | null) => void): 
     }
     selectModelAfterNextUpdate(change, openResult);
   });
+}
+
+/**
+ * The state of the contents fetch heard of last while it is a failure, null once a fetch has
+ * succeeded again. Read from the query cache without observing the queries, so it never causes a
+ * fetch of its own.
+ */
+export function useContentsFailure(): QueryState | null {
+  const queryCache = useQueryClient().getQueryCache();
+  const { serverUrl } = useServerConnection();
+  const subscribe = useCallback(
+    (onChange: () => void) => queryCache.subscribe(onChange),
+    [queryCache],
+  );
+  const read = useCallback(
+    () =>
+      latestFailure(
+        queryCache
+          .findAll({ queryKey: [contentsQueryKey, serverUrl], type: 'active' })
+          .map((query) => query.state),
+      ),
+    [queryCache, serverUrl],
+  );
+  return useSyncExternalStore(subscribe, read);
 }

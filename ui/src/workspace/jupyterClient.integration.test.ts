@@ -1,5 +1,6 @@
 // Against a real Jupyter server: set HALYARD_JUPYTER_URL (e.g. the address that sim/start.sh
-// prints). Everything is made inside one scratch folder at the server root, removed at the end.
+// prints) and, for a server that asks for one, HALYARD_JUPYTER_TOKEN. Everything is made inside
+// one scratch folder at the server root, removed at the end.
 
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
@@ -19,7 +20,12 @@ import { getTerminal, refreshTerminals, selectIdleTerminals, stdinFrame } from '
 import type { ServerConnection } from './connection';
 
 const serverUrl = process.env.HALYARD_JUPYTER_URL?.replace(/\/+$/, '') ?? '';
-const connection: ServerConnection = { serverUrl, transport: nodeTransport };
+const token = process.env.HALYARD_JUPYTER_TOKEN ?? '';
+const connection: ServerConnection = {
+  serverUrl,
+  transport: nodeTransport,
+  ...(token ? { token } : {}),
+};
 const scratch = `halyard it ${process.pid}-${Date.now()}`;
 const project = `${scratch}/proj`;
 const model = `${project}/Trained models/run 1`;
@@ -54,6 +60,16 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
   describe('contents', () => {
     it('answers the status call', async () => {
       await expect(getServerStatus({ connection })).resolves.toBeUndefined();
+    });
+
+    it.skipIf(token === '')('refuses a call without the token or with another one', async () => {
+      const withToken = (other?: string) => ({
+        connection: { serverUrl, transport: nodeTransport, ...(other ? { token: other } : {}) },
+      });
+      for (const refused of [withToken(), withToken(`${token}x`)]) {
+        expect((await failureOf(getContents(refused))).status).toBe(403);
+        expect((await failureOf(createTerminal(refused))).status).toBe(403);
+      }
     });
 
     it('lists the root folder', async () => {

@@ -3,10 +3,9 @@
 import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
 import { JupyterError } from './jupyterError';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
-import type { ServerConnection } from './connection';
+import { authHeaders, type ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
 import { reasonOf } from '../bridge/errors';
-import type { Transport } from '../bridge/transport';
 
 export type { ContentsEntry } from './contentsEntry';
 export { JupyterError } from './jupyterError';
@@ -50,26 +49,27 @@ function serverMessage(body: unknown): string {
 }
 
 async function call(
-  transport: Transport,
+  connection: ServerConnection,
   method: string,
   address: string,
   json?: unknown,
   signal?: AbortSignal,
 ): Promise<unknown> {
   const url = buildAddress(address);
+  const auth = authHeaders(connection);
   const request =
     json === undefined
-      ? { method, url }
+      ? { method, url, ...(Object.keys(auth).length > 0 ? { headers: auth } : {}) }
       : {
           method,
           url,
-          headers: { 'Content-Type': 'application/json' },
+          headers: { ...auth, 'Content-Type': 'application/json' },
           body: JSON.stringify(json),
         };
   signal?.throwIfAborted();
   let response;
   try {
-    response = await transport.request(request, signal);
+    response = await connection.transport.request(request, signal);
   } catch (error) {
     // A cancelled call is no failure of the server: its caller stopped waiting for it.
     if (signal?.aborted) throw signal.reason;
@@ -132,7 +132,7 @@ export async function getContents({
 }): Promise<ContentsEntry> {
   const seconds = Math.floor(Date.now() / 1000);
   const address = `${contentsAddress(connection.serverUrl, path)}?${seconds}`;
-  const answer = await call(connection.transport, 'GET', address, undefined, signal);
+  const answer = await call(connection, 'GET', address, undefined, signal);
   return expectEntry(answer, 'Reading', path);
 }
 
@@ -145,8 +145,7 @@ export async function putContents({
   path: string;
   model: EntryModel;
 }): Promise<ContentsEntry> {
-  const { serverUrl, transport } = connection;
-  const answer = await call(transport, 'PUT', contentsAddress(serverUrl, path), model);
+  const answer = await call(connection, 'PUT', contentsAddress(connection.serverUrl, path), model);
   return expectEntry(answer, 'Creating', path);
 }
 
@@ -157,7 +156,7 @@ export async function deleteContents({
   connection: ServerConnection;
   path: string;
 }): Promise<void> {
-  await call(connection.transport, 'DELETE', contentsAddress(connection.serverUrl, path));
+  await call(connection, 'DELETE', contentsAddress(connection.serverUrl, path));
 }
 
 /**
@@ -170,7 +169,7 @@ export async function getServerStatus({
   connection: ServerConnection;
 }): Promise<void> {
   const url = `${connection.serverUrl}/api/status`;
-  const answer = await call(connection.transport, 'GET', url);
+  const answer = await call(connection, 'GET', url);
   if (!isRecord(answer) || typeof answer.started !== 'string') {
     throw new JupyterError(`GET ${url} gave an answer that is not a Jupyter server status.`, {
       status: 200,
@@ -184,8 +183,7 @@ export async function listTerminals({
 }: {
   connection: ServerConnection;
 }): Promise<TerminalRecord[]> {
-  const { serverUrl, transport } = connection;
-  const answer = await call(transport, 'GET', `${serverUrl}/api/terminals`);
+  const answer = await call(connection, 'GET', `${connection.serverUrl}/api/terminals`);
   if (!Array.isArray(answer)) {
     throw new JupyterError('Listing terminals gave an answer that is not a list.', {
       status: 200,
@@ -200,9 +198,8 @@ export async function createTerminal({
 }: {
   connection: ServerConnection;
 }): Promise<TerminalRecord> {
-  const { serverUrl, transport } = connection;
   return expectTerminal(
-    await call(transport, 'POST', `${serverUrl}/api/terminals`),
+    await call(connection, 'POST', `${connection.serverUrl}/api/terminals`),
     'Creating a terminal',
   );
 }
@@ -214,8 +211,8 @@ export async function deleteTerminal({
   connection: ServerConnection;
   terminal_id: string;
 }): Promise<void> {
-  const { serverUrl, transport } = connection;
-  await call(transport, 'DELETE', `${serverUrl}/api/terminals/${encodePath(terminal_id)}`);
+  const address = `${connection.serverUrl}/api/terminals/${encodePath(terminal_id)}`;
+  await call(connection, 'DELETE', address);
 }
 
 /** Where a plain GET returns the bytes of the file at `path`. */

@@ -6,10 +6,11 @@ import {
   installFakeHost,
   secretKey,
 } from '../bridge/testing/fakeHost';
-import { createSettingsStore, passwordCredential } from './settingsStore';
+import { createSettingsStore, passwordCredential, tokenCredential } from './settingsStore';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const passwordKey = secretKey(passwordCredential.service, passwordCredential.account);
+const tokenKey = secretKey(tokenCredential.service, tokenCredential.account);
 
 let host: FakeHost;
 let store: ReturnType<typeof createSettingsStore>;
@@ -62,6 +63,7 @@ describe('initializeStore', () => {
       projectPath: null,
       jupyterIp: null,
       jupyterPort: null,
+      jupyterToken: null,
       isFirstLogin: true,
     });
   });
@@ -208,6 +210,23 @@ describe('saveConfigInfo', () => {
     expect(store.getState().config?.password).toBe('pw');
   });
 
+  it('keeps the server token in the credential store only, and an empty one removes it', async () => {
+    await load();
+
+    const server = { jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' };
+    await store.getState().saveConfigInfo({ ...server, jupyterToken: 'tok-123' });
+
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: true, ...server });
+    expect(host.secrets.get(tokenKey)).toBe('tok-123');
+    await openStore();
+    await load();
+    expect(store.getState().config).toMatchObject({ ...server, jupyterToken: 'tok-123' });
+
+    await store.getState().saveConfigInfo({ ...server, jupyterToken: '' });
+    expect(host.secrets.has(tokenKey)).toBe(false);
+    expect(JSON.stringify(host.readFile(settingsFile))).not.toContain('tok-123');
+  });
+
   it('makes the partial the record when nothing was loaded yet', async () => {
     await store.getState().saveConfigInfo({ projectPath: '' });
 
@@ -251,15 +270,17 @@ describe('resetConfig', () => {
       JSON.stringify({ username: 'ada@example.com', isRemember: true, isFirstLogin: false }),
     );
     host.secrets.set(passwordKey, 'pw');
+    host.secrets.set(tokenKey, 'tok');
   });
 
-  it('forgets the account but keeps isFirstLogin', async () => {
+  it('forgets the account and the server token but keeps isFirstLogin', async () => {
     await load();
 
     await store.getState().resetConfig();
 
     expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
     expect(host.secrets.has(passwordKey)).toBe(false);
+    expect(host.secrets.has(tokenKey)).toBe(false);
     expect(store.getState().config).toEqual({ isFirstLogin: false });
     expect(store.getState().initialized).toBe(false);
   });

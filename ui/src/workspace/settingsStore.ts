@@ -13,6 +13,11 @@ export interface Settings {
   projectPath: string | null;
   jupyterIp: string | null;
   jupyterPort: string | null;
+  /**
+   * The Jupyter server's token, sent with every call to it. Kept in the credential store, never
+   * in the settings file; saved and removed together with the server address.
+   */
+  jupyterToken: string | null;
   isFirstLogin: boolean;
 }
 
@@ -23,6 +28,26 @@ export type SettingsKey = keyof Settings;
  * keychain on macOS). One entry per user: the app signs in one account at a time.
  */
 export const passwordCredential = { service: 'com.halyard.onprem', account: 'password' } as const;
+
+/** The credential-store entry beside the password that holds the Jupyter server's token. */
+export const tokenCredential = { service: 'com.halyard.onprem', account: 'jupyterToken' } as const;
+
+interface Credential {
+  readonly service: string;
+  readonly account: string;
+}
+
+/** The settings kept in the credential store, each with its entry and its name in messages. */
+const secretSettings = {
+  password: { credential: passwordCredential, name: 'the password' },
+  jupyterToken: { credential: tokenCredential, name: 'the server token' },
+} as const satisfies Partial<Record<string, { credential: Credential; name: string }>>;
+
+type SecretKey = keyof typeof secretSettings;
+
+function isSecretKey(key: string): key is SecretKey {
+  return Object.hasOwn(secretSettings, key);
+}
 
 const settingsFileName = 'setting.json';
 /** The start-up screens keep their spinner up for at least this long. */
@@ -80,22 +105,22 @@ function text(value: Json): string | null {
   return typeof value === 'number' ? String(value) : null;
 }
 
-function writePassword(password: string | boolean | null): Promise<{ persisted: boolean } | void> {
-  const { service, account } = passwordCredential;
-  if (typeof password === 'string' && password !== '') {
+function writeSecret(key: SecretKey, value: unknown): Promise<{ persisted: boolean } | void> {
+  const { credential, name } = secretSettings[key];
+  if (typeof value === 'string' && value !== '') {
     return explain(
-      'Could not store the password in the credential store',
-      host().credentials.set(service, account, password),
+      `Could not store ${name} in the credential store`,
+      host().credentials.set(credential.service, credential.account, value),
     );
   }
-  return removePassword();
+  return removeSecret(key);
 }
 
-function removePassword(): Promise<void> {
-  const { service, account } = passwordCredential;
+function removeSecret(key: SecretKey): Promise<void> {
+  const { credential, name } = secretSettings[key];
   return explain(
-    'Could not remove the password from the credential store',
-    host().credentials.delete(service, account),
+    `Could not remove ${name} from the credential store`,
+    host().credentials.delete(credential.service, credential.account),
   );
 }
 
@@ -152,7 +177,7 @@ async function readSettingsFile(
 
   await saveFile(file).catch((error: unknown) => failures.push(error as Error));
 
-  const read = (key: Exclude<SettingsKey, 'password'>) =>
+  const read = (key: Exclude<SettingsKey, SecretKey>) =>
     store.get(file, key).catch(collect(`Could not read the setting ${key}`));
   const [username, isRemember, projectPath, jupyterIp, jupyterPort, isFirstLogin] =
     await Promise.all([
@@ -169,6 +194,9 @@ async function readSettingsFile(
       : await credentials
           .get(passwordCredential.service, passwordCredential.account)
           .catch(collect('Could not read the password from the credential store'));
+  const jupyterToken = await credentials
+    .get(tokenCredential.service, tokenCredential.account)
+    .catch(collect('Could not read the server token from the credential store'));
 
   return {
     settings: {
@@ -178,6 +206,7 @@ async function readSettingsFile(
       projectPath: text(projectPath),
       jupyterIp: text(jupyterIp),
       jupyterPort: text(jupyterPort),
+      jupyterToken,
       isFirstLogin: isFirstLogin === true,
     },
     failures,
@@ -219,8 +248,8 @@ export function createSettingsStore() {
         const entries = Object.entries(partial).filter(([, value]) => value !== undefined);
         await settleAll(
           entries.map(([key, value]) =>
-            key === 'password'
-              ? writePassword(value)
+            isSecretKey(key)
+              ? writeSecret(key, value)
               : explain(`Could not write the setting ${key}`, host().store.set(file, key, value)),
           ),
         );
@@ -245,7 +274,8 @@ export function createSettingsStore() {
         };
         await settleAll([
           explain('Could not clear the settings', store.reset(file)),
-          removePassword(),
+          removeSecret('password'),
+          removeSecret('jupyterToken'),
         ]).catch(collect);
         await explain(
           'Could not write the setting isFirstLogin',
@@ -265,8 +295,8 @@ export function createSettingsStore() {
         const file = openedFile();
         await settleAll(
           keys.map((key) =>
-            key === 'password'
-              ? removePassword()
+            isSecretKey(key)
+              ? removeSecret(key)
               : explain(`Could not delete the setting ${key}`, host().store.delete(file, key)),
           ),
         );

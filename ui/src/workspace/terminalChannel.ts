@@ -7,7 +7,7 @@ import {
   listTerminals,
   type TerminalRecord,
 } from './jupyterClient';
-import type { ServerConnection } from './connection';
+import { authHeaders, type ServerConnection } from './connection';
 import { isRecord } from './contentsEntry';
 
 export const TERMINAL_IDLE_LIMIT_MS = 86_400_000;
@@ -80,15 +80,19 @@ export async function getTerminal(
   terminalSocketUrl(connection.serverUrl, '');
   const { name } = await createTerminal({ connection });
   const url = terminalSocketUrl(connection.serverUrl, name);
-  const socket = connection.transport.openSocket(url, {
-    onOpen: () => handlers.onopen({ send: socket.send }),
-    onMessage: (data) => dispatch(handlers, { data }),
-    onError: (message) => {
-      if (handlers.onerror) handlers.onerror(message);
-      else console.warn(`Terminal socket ${url}: ${message}`);
+  const socket = connection.transport.openSocket(
+    url,
+    {
+      onOpen: () => handlers.onopen({ send: socket.send }),
+      onMessage: (data) => dispatch(handlers, { data }),
+      onError: (message) => {
+        if (handlers.onerror) handlers.onerror(message);
+        else console.warn(`Terminal socket ${url}: ${message}`);
+      },
+      onClose: (code, reason) => handlers.onclose?.(code, reason),
     },
-    onClose: (code, reason) => handlers.onclose?.(code, reason),
-  });
+    authHeaders(connection),
+  );
   return { name, close: socket.close };
 }
 

@@ -15,6 +15,8 @@ export type Responder = (
 
 export interface FakeSocket {
   url: string;
+  /** Sent with the handshake. */
+  headers?: Record<string, string>;
   handlers: SocketHandlers;
   sent: string[];
 }
@@ -42,8 +44,8 @@ export function fakeTransport(respond: Responder): FakeTransport {
       requests.push(request);
       return respond(request, signal);
     },
-    openSocket: (url, handlers): SocketHandle => {
-      const socket: FakeSocket = { url, handlers, sent: [] };
+    openSocket: (url, handlers, headers): SocketHandle => {
+      const socket: FakeSocket = { url, handlers, sent: [], ...(headers ? { headers } : {}) };
       sockets.push(socket);
       return {
         send: (text) => {

@@ -14,6 +14,7 @@ import { useLogout } from '../../workspace/useLogout';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { WarningToastContainer } from '../../shared/widgets/WarningToast';
 import type { MainFrameContext } from './mainFrameContext';
+import { ConnectionNotice } from './ConnectionNotice';
 import { NavigationRail } from './NavigationRail';
 import { useEventHub } from './useEventHub';
 import { logFailure } from '../../bridge/errors';
@@ -88,6 +89,7 @@ export function MainFrame({ sidePanel }: { sidePanel: ReactNode }) {
           sx={{ position: 'fixed', top: 0, left: 0, right: 0, height: 2, pointerEvents: 'none' }}
         />
       )}
+      <ConnectionNotice />
       <BusyOverlay open={blocking} />
       {/* One for the window, so that a toast outlives the page that raised it. */}
       <WarningToastContainer />

@@ -5,7 +5,7 @@ import { useCallback, useRef, useState } from 'react';
 import { host, invokeCommand, useHostEvent } from '../../bridge/host';
 import { reasonOf } from '../../bridge/errors';
 import { DOWNLOAD_PROGRESS, readDownloadProgress } from '../../shared/windowEvents';
-import type { ServerConnection } from '../../workspace/connection';
+import { authHeaders, type ServerConnection } from '../../workspace/connection';
 import { fileDownloadUrl } from '../../workspace/jupyterClient';
 import { type DownloadOption, downloadFileName } from './downloadOptions';
 
@@ -77,6 +77,7 @@ export function useDownloads(): Downloads {
             try {
               const path = await invokeCommand('save_file', {
                 url: fileDownloadUrl(connection.serverUrl, option.value),
+                headers: authHeaders(connection),
                 filename: `${folder}${downloadFileName(option.value)}`,
                 progress: id,
               });

@@ -1,9 +1,14 @@
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type FakeHost, fakeConfigDir, installFakeHost } from '../../bridge/testing/fakeHost';
+import {
+  type FakeHost,
+  fakeConfigDir,
+  installFakeHost,
+  secretKey,
+} from '../../bridge/testing/fakeHost';
 import { ServerHostDialog } from './ServerHostDialog';
-import { useSettingsStore } from '../settingsStore';
+import { tokenCredential, useSettingsStore } from '../settingsStore';
 import {
   type FakeTransport,
   fakeTransport,
@@ -100,6 +105,40 @@ describe('Server Host dialog', () => {
       expect(screen.queryByText(reason)).not.toBeInTheDocument();
     },
   );
+
+  it('tells a missing token from a wrong one, and keeps the right one in the credential store', async () => {
+    const transport = serve((request) =>
+      request.headers?.Authorization === 'token right'
+        ? { status: 200, headers: {}, body: '{"started":"now"}' }
+        : { status: 403, headers: {}, body: '' },
+    );
+    const onClose = showDialog(ServerHostDialog, served);
+    expect(screen.getByLabelText('Token')).not.toBeVisible();
+
+    const user = await typeServer('https://gpu.example.com/user/alice/', '443');
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText('The server asks for a token')).toBeInTheDocument();
+    await waitFor(() => expect(screen.getByLabelText('Token')).toBeVisible());
+
+    await user.type(screen.getByLabelText('Token'), 'wrong');
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText('The token was refused')).toBeInTheDocument();
+
+    await user.clear(screen.getByLabelText('Token'));
+    await user.type(screen.getByLabelText('Token'), ' right ');
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+    await waitFor(() => expect(onClose).toHaveBeenCalledOnce(), { timeout: 3000 });
+
+    expect(transport.requests[0].url).toBe('https://gpu.example.com/user/alice/api/status');
+    expect(host.secrets.get(secretKey(tokenCredential.service, tokenCredential.account))).toBe(
+      'right',
+    );
+    expect(host.disk.get(settingsFile)).not.toContain('right');
+    expect(host.readFile(settingsFile)).toMatchObject({
+      jupyterIp: 'https://gpu.example.com/user/alice/',
+      jupyterPort: '443',
+    });
+  });
 
   it('refuses an address without a scheme before asking anything', async () => {
     const transport = serve(() => Promise.reject(new Error('unused')));

@@ -1,14 +1,15 @@
-// Why the Server Host dialog could not connect, in the user's words: the red fields alone do not
-// tell a wrong port from a refusing proxy.
+// Why the server could not be used, in the user's words, for the Server Host dialog and the main
+// window's connection notice: the red fields alone do not tell a wrong port from a wrong token.
 
-import { reasonOf } from '../../bridge/errors';
-import { JupyterError } from '../jupyterError';
+import { reasonOf } from '../bridge/errors';
+import { JupyterError } from './jupyterError';
 
-export function connectionFailureText(error: unknown): string {
+/** Why a call to the server failed; `tokenSent` tells a missing token from a wrong one. */
+export function connectionFailureText(error: unknown, tokenSent = false): string {
   if (!(error instanceof JupyterError)) return `Cannot reach the server: ${reasonOf(error)}`;
   const { status } = error;
   if (status === 401 || status === 403) {
-    return `The server refused the app (status ${status}); it may ask for a token.`;
+    return tokenSent ? 'The token was refused' : 'The server asks for a token';
   }
   if (status === 404) return 'No Jupyter server answers at this address (status 404).';
   if (status !== undefined && status >= 200 && status <= 299) {

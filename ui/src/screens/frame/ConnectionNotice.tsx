@@ -1,0 +1,71 @@
+import Box from '@mui/material/Box';
+import Button from '@mui/material/Button';
+import Typography from '@mui/material/Typography';
+import { logFailure } from '../../bridge/errors';
+import { palette } from '../../shared/widgets/palette';
+import { RefreshIcon } from '../../shared/widgets/icons';
+import { useConnectionNotice } from './useConnectionNotice';
+
+/**
+ * A quiet note at the bottom of the main window while the server cannot be used: which server,
+ * why, and when the next try comes, with a way to try at once. It never takes the focus or
+ * blocks the page, and goes away by itself with the next good fetch.
+ */
+export function ConnectionNotice() {
+  const model = useConnectionNotice();
+  if (model === null) return null;
+  const { notice, retry } = model;
+  return (
+    <Box
+      role="status"
+      data-testid="connection-notice"
+      sx={{
+        position: 'fixed',
+        left: 104,
+        bottom: 16,
+        maxWidth: 520,
+        display: 'flex',
+        alignItems: 'center',
+        gap: 2,
+        px: 2,
+        py: 1.25,
+        borderRadius: 2,
+        border: 1,
+        borderColor: 'warning.main',
+        backgroundColor: palette.black[400],
+        boxShadow: 6,
+        zIndex: (theme) => theme.zIndex.snackbar,
+      }}
+    >
+      <Box sx={{ minWidth: 0 }}>
+        <Typography
+          data-testid="connection-notice-server"
+          sx={{ fontSize: 12, color: 'text.secondary', overflowWrap: 'anywhere' }}
+        >
+          {notice.server}
+        </Typography>
+        <Typography
+          data-testid="connection-notice-reason"
+          sx={{ fontSize: 14, fontWeight: 700, color: 'warning.main' }}
+        >
+          {notice.reason}
+        </Typography>
+        <Typography data-testid="connection-notice-next" sx={{ fontSize: 12 }}>
+          {notice.nextTry}
+        </Typography>
+      </Box>
+      <Button
+        size="small"
+        variant="outlined"
+        color="warning"
+        startIcon={<RefreshIcon />}
+        onClick={() => {
+          retry().catch(logFailure('Trying the server again failed'));
+        }}
+        sx={{ flexShrink: 0 }}
+      >
+        Retry now
+      </Button>
+    </Box>
+  );
+}

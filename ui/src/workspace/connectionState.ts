@@ -1,0 +1,64 @@
+// Whether the last word from the server was a failure, read from the contents fetches as they
+// stand in the window's query cache; what the main window's connection notice says about it.
+
+import type { QueryState } from '@tanstack/react-query';
+import { connectionFailureText } from './connectionFailure';
+
+/** The contents fetches' state that decides the notice: the query that was last heard of. */
+export type FetchState = Pick<
+  QueryState,
+  'status' | 'fetchStatus' | 'error' | 'errorUpdatedAt' | 'dataUpdatedAt'
+>;
+
+const lastHeard = (state: FetchState) => Math.max(state.dataUpdatedAt, state.errorUpdatedAt);
+
+/**
+ * The state of the fetch heard of last, when it failed; null when it succeeded or nothing was
+ * heard yet. So a good fetch of either query clears an older failure of the other, and the
+ * notice stays one whatever the number of failures.
+ */
+export function latestFailure<T extends FetchState>(states: readonly T[]): T | null {
+  let latest: T | null = null;
+  for (const state of states) {
+    if (latest === null || lastHeard(state) > lastHeard(latest)) latest = state;
+  }
+  return latest !== null && latest.status === 'error' && latest.error !== null ? latest : null;
+}
+
+export interface ConnectionNotice {
+  /** Which server: its address, which never holds the token. */
+  server: string;
+  /** Why: unreachable, refused, a token problem, or the server's error status. */
+  reason: string;
+  /** When the next try comes. */
+  nextTry: string;
+}
+
+function clockTime(at: number): string {
+  return new Date(at).toLocaleTimeString([], {
+    hour: '2-digit',
+    minute: '2-digit',
+    second: '2-digit',
+  });
+}
+
+/**
+ * What the notice says about `failure`. `interval` is the poll interval in force (false while
+ * the window does not poll); `tokenSent` tells a missing token from a refused one.
+ */
+export function describeFailure(
+  failure: FetchState,
+  serverUrl: string,
+  interval: number | false,
+  tokenSent: boolean,
+): ConnectionNotice {
+  let nextTry: string;
+  if (failure.fetchStatus === 'fetching') nextTry = 'Trying again now…';
+  else if (interval === false) nextTry = 'Tries again when this window has the focus.';
+  else nextTry = `Tries again at ${clockTime(failure.errorUpdatedAt + interval)}.`;
+  return {
+    server: serverUrl,
+    reason: connectionFailureText(failure.error, tokenSent),
+    nextTry,
+  };
+}
