@@ -43,6 +43,11 @@ const historyLabels = (s) =>
 
 async function openSection(s, name) {
   await s.clickWhenFree(`//*[@data-testid="experiments"]//button[normalize-space()="${name}"]`);
+  // The section unfolds with a transition; on a loaded machine a click aimed at a button inside
+  // it during the transition lands where the button was a moment before.
+  await s.waitFor('the section to finish unfolding', () =>
+    s.execute(`return document.getAnimations()
+      .filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity).length === 0`));
 }
 
 async function chooseFromMenu(s, entry) {
