@@ -1,6 +1,13 @@
-// Shared helpers of the benchmarks: process trees, memory, statistics.
-import { readFileSync } from 'node:fs';
+// Shared helpers of the benchmarks: process trees, memory, statistics, the bare WebKitGTK program.
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
 import { processTree } from '../e2e/lib/processes.mjs';
+
+const bare = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'build/bench/bare_window');
 
 export { processTree };
 
@@ -30,4 +37,47 @@ export function median(values) {
 export function table(rows) {
   const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => String(r[i]).length)));
   return rows.map((r) => r.map((c, i) => String(c).padEnd(widths[i])).join('  ')).join('\n');
+}
+
+async function waitForFile(file, limitMs = 30000) {
+  const until = Date.now() + limitMs;
+  while (!existsSync(file)) {
+    if (Date.now() > until) throw new Error(`${file} never appeared`);
+    await delay(1);
+  }
+}
+
+async function stop(child) {
+  if (child.exitCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGTERM');
+  await exited;
+}
+
+/**
+ * Starts a program, waits for `marker` (its first page script's mark), lets it settle `settleMs`,
+ * measures the PSS of its process tree, stops it.
+ */
+export async function measureUntilMarker(program, args, env, marker, settleMs) {
+  const started = process.hrtime.bigint();
+  const child = spawn(program, args, { env, stdio: 'ignore' });
+  try {
+    await waitForFile(marker);
+    const firstScriptMs = Number(process.hrtime.bigint() - started) / 1e6;
+    await delay(settleMs);
+    return { firstScriptMs, pss: treePssMiB(child.pid) };
+  } finally {
+    await stop(child);
+  }
+}
+
+/** The bare WebKitGTK program (build/bench/bare_window) with `count` windows, measured as above. */
+export async function bareWindows(count, settleMs) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'bare-window-'));
+  try {
+    const marker = path.join(dir, 'first-script');
+    return await measureUntilMarker(bare, [marker, String(count)], { ...process.env, HOME: dir }, marker, settleMs);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }

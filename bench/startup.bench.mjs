@@ -2,65 +2,23 @@
 // memory of the whole process tree (host + WebKit processes) with 1 and 3 windows, for the app
 // and for a bare WebKitGTK window built with the same toolchain, measured side by side in one run.
 // Run inside scripts/with-desktop.sh (see bench/run.sh).
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { fileURLToPath } from 'node:url';
 import { binary, createWindow, launch, makeHome, pathname, shutdown } from '../e2e/lib/app.mjs';
-import { median, table, treePssMiB } from './lib.mjs';
+import { bareWindows as bare, measureUntilMarker, median, table, treePssMiB } from './lib.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const bare = path.join(root, 'build/bench/bare_window');
 const RUNS = Number(process.env.BENCH_RUNS ?? 5);
 const SETTLE_MS = 3000;
-
-async function waitForFile(file, limitMs = 30000) {
-  const until = Date.now() + limitMs;
-  while (!existsSync(file)) {
-    if (Date.now() > until) throw new Error(`${file} never appeared`);
-    await delay(1);
-  }
-}
-
-async function stop(child) {
-  if (child.exitCode !== null) return;
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  child.kill('SIGTERM');
-  await exited;
-}
-
-/** Starts a program, waits for `marker`, lets it settle, measures, stops it. */
-async function measure(program, args, env, marker) {
-  const started = process.hrtime.bigint();
-  const child = spawn(program, args, { env, stdio: 'ignore' });
-  await waitForFile(marker);
-  const firstScriptMs = Number(process.hrtime.bigint() - started) / 1e6;
-  await delay(SETTLE_MS);
-  const pss = treePssMiB(child.pid);
-  await stop(child);
-  return { firstScriptMs, pss };
-}
 
 async function appOneWindow() {
   const home = makeHome();
   try {
-    return await measure(binary, [], home.env, home.settingsFile);
+    return await measureUntilMarker(binary, [], home.env, home.settingsFile, SETTLE_MS);
   } finally {
     home.remove();
   }
 }
 
-async function bareWindows(count) {
-  const dir = mkdtempSync(path.join(tmpdir(), 'bare-window-'));
-  try {
-    const marker = path.join(dir, 'first-script');
-    return await measure(bare, [marker, String(count)], { ...process.env, HOME: dir }, marker);
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
+const bareWindows = (count) => bare(count, SETTLE_MS);
 
 /** The app with its main window and two task windows, opened through the host as the UI does. */
 async function appThreeWindows() {

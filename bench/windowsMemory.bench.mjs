@@ -2,18 +2,11 @@
 // at once (main, the five task windows, visualization), each showing its page, against a bare
 // WebKitGTK process with seven windows, side by side in one run (PSS of the whole process tree).
 // Run through bench/windowsMemory.sh (it starts the simulator). BENCH_RUNS runs (default 3).
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
-import { fileURLToPath } from 'node:url';
 import { createWindow, launch, makeHome, pathname, rememberedDemoAccount, shutdown } from '../e2e/lib/app.mjs';
 import { serverSettings } from '../e2e/lib/server.mjs';
-import { median, table, treePssMiB } from './lib.mjs';
+import { bareWindows, median, table, treePssMiB } from './lib.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const bare = path.join(root, 'build/bench/bare_window');
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const SETTLE_MS = 5000;
 const WINDOWS = [
@@ -52,32 +45,12 @@ async function appSevenWindows() {
   }
 }
 
-async function bareSevenWindows() {
-  const dir = mkdtempSync(path.join(tmpdir(), 'bare-window-'));
-  const marker = path.join(dir, 'first-script');
-  const child = spawn(bare, [marker, '7'], { env: { ...process.env, HOME: dir }, stdio: 'ignore' });
-  try {
-    const until = Date.now() + 30000;
-    while (!existsSync(marker)) {
-      if (Date.now() > until) throw new Error('the bare windows never ran their script');
-      await delay(10);
-    }
-    await delay(SETTLE_MS);
-    return treePssMiB(child.pid);
-  } finally {
-    const exited = new Promise((resolve) => child.once('exit', resolve));
-    child.kill('SIGTERM');
-    await exited;
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
-
 const app = [];
 const bareRuns = [];
 for (let run = 0; run < RUNS; run += 1) {
   // Alternate so that drift of the machine hits both sides alike.
   app.push(await appSevenWindows());
-  bareRuns.push(await bareSevenWindows());
+  bareRuns.push((await bareWindows(7, SETTLE_MS)).pss);
 }
 console.log(table([
   ['measure (median of ' + RUNS + ')', 'app', 'bare WebKitGTK', 'ratio app/bare'],
