@@ -6,16 +6,11 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-bench.XXXXXX")"
-export SIM_STATE_DIR="$work/sim"
-trap 'sim/stop.sh >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+source bench/simulator.sh
 
 ui/node_modules/.bin/rolldown bench/projectFetch.bench.ts --platform node --format esm \
   --logLevel warn --file "$work/projectFetch.bench.mjs" >/dev/null
 
-sim_env="$(sim/start.sh)"
-set -a
-eval "$sim_env"
-set +a
+start_simulator
 
 node "$work/projectFetch.bench.mjs"

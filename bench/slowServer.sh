@@ -7,18 +7,12 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/halyard-bench.XXXXXX")"
-export SIM_STATE_DIR="$work/sim"
-trap 'sim/stop.sh >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+source bench/simulator.sh
 
 ui/node_modules/.bin/rolldown bench/syntheticProject.ts --platform node --format esm \
   --logLevel warn --file "$work/syntheticProject.mjs" >/dev/null
 
-sim_env="$(sim/start.sh)"
-set -a
-eval "$sim_env"
-set +a
-export HALYARD_JUPYTER_URL="$JUPYTER_URL" HALYARD_ACCOUNT_URL="$ACCOUNT_URL"
+start_simulator
 export SYNTHETIC_PROJECT_MODULE="$work/syntheticProject.mjs"
 
 scripts/with-desktop.sh node bench/slowServer.bench.mjs
