@@ -230,11 +230,12 @@ void Net::Request::finish(HttpAnswer answer, std::string error) {
 Net::Net(NetLimits limits, std::vector<std::string> methods)
     : limits_(limits),
       methods_(methods.begin(), methods.end()),
-      // The project fetch issues a whole folder level at once; libsoup's default of two
-      // connections per host would queue nearly all of it.
+      // The project fetch keeps 28 reads in flight (PROJECT_READS_IN_FLIGHT in the UI's Jupyter
+      // client); libsoup's default of two connections per host would queue nearly all of them,
+      // and the rest are left for downloads and other calls meanwhile.
       session_(adopt(soup_session_new_with_options(
-          "timeout", static_cast<guint>(limits.idle.count()), "idle-timeout", 0u, "max-conns", 64,
-          "max-conns-per-host", 16, nullptr))),
+          "timeout", static_cast<guint>(limits.idle.count()), "idle-timeout", 0u, "max-conns", 96,
+          "max-conns-per-host", 32, nullptr))),
       socket_session_(adopt(soup_session_new_with_options(
           "timeout", 0u, "idle-timeout", 0u, "max-conns", 64, "max-conns-per-host", 16, nullptr))) {
 }

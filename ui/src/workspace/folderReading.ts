@@ -1,6 +1,8 @@
-// Reading the fetched project tree: children by name, the text of JSON files, newest-first order.
+// Reading the fetched project tree: children by name, the records of result files, newest-first
+// order.
 
 import { type ContentsEntry, isRecord } from './contentsEntry';
+import { cachedReader, fileJson } from './fileJson';
 import {
   type BenchmarkRecord,
   type ResultRecord,
@@ -9,33 +11,13 @@ import {
 } from './resultRecords';
 import { BENCHMARK_FILE, METADATA_FILE } from '../shared/vocabulary';
 
+export { parseJsonText } from './fileJson';
+
 /** The `content` of an entry: a folder's children, a file's text, or nothing. */
 export type Children = ContentsEntry[] | string | null | undefined;
 
-// Python's json module writes NaN and Infinity for a diverged loss; such a file is still read,
-// with those values as null, rather than losing the whole record.
-const stringOrNonFinite = /"(?:[^"\\]|\\.)*"|-?Infinity|NaN/g;
-
-/** The JSON value of `text`; undefined when it is not JSON. */
-export function parseJsonText(text: string): unknown {
-  try {
-    return JSON.parse(text) as unknown;
-  } catch {
-    try {
-      const repaired = text.replace(stringOrNonFinite, (token) =>
-        token.startsWith('"') ? token : 'null',
-      );
-      return JSON.parse(repaired) as unknown;
-    } catch {
-      return undefined;
-    }
-  }
-}
-
-// The project tree is never changed once fetched, and the query cache keeps unchanged parts of a
-// new answer as the same objects, so everything read from it is remembered by object identity:
-// a poll that changed nothing, or a second screen reading the same folder, reads no file again.
-// Each cached value also remembers the text it came from, so an entry given new text is read anew.
+// Like the parsed files (see fileJson.ts), name indexes and checked records are remembered by
+// object identity: the fetched tree is never changed.
 
 /** Folders with fewer children are searched in place; an index would cost more than it saves. */
 const INDEXED_FOLDER_SIZE = 8;
@@ -68,29 +50,7 @@ export function childrenOf(entry: ContentsEntry | undefined): ContentsEntry[] | 
   return Array.isArray(entry?.content) ? entry.content : undefined;
 }
 
-interface Cached<T> {
-  text: string;
-  value: T;
-}
-
-/** What `read` makes of a file's text, remembered per file entry and text. */
-function cachedReader<T>(
-  read: (text: string, file: ContentsEntry) => T,
-): (file: ContentsEntry) => T | undefined {
-  const cache = new WeakMap<ContentsEntry, Cached<T>>();
-  return (file) => {
-    const text = file.content;
-    if (typeof text !== 'string') return undefined;
-    const cached = cache.get(file);
-    if (cached?.text === text) return cached.value;
-    const value = read(text, file);
-    cache.set(file, { text, value });
-    return value;
-  };
-}
-
 // The checked records share unknown fields with the parsed text; like the tree, none is changed.
-const fileJson = cachedReader(parseJsonText);
 const fileResultRecord = cachedReader((_, file) => toResultRecord(fileJson(file)));
 const fileBenchmarkRecords = cachedReader((_, file) => toBenchmarkRecords(fileJson(file)));
 

@@ -22,6 +22,12 @@ import {
 import type { Transport, TransportRequest } from '../bridge/transport';
 import type { ServerConnection } from './connection';
 import type { ContentsEntry } from './contentsEntry';
+import {
+  childNamed,
+  childrenOf,
+  readFirstBenchmarkStatus,
+  readResultStatus,
+} from './folderReading';
 
 const server = 'http://gpu.local:8888';
 const nowSeconds = 1_700_000_123;
@@ -360,6 +366,20 @@ describe('getProjectTree', () => {
     expect(transport.requests).toHaveLength(2 + 40 * 5);
     const model = listing?.[0].content as ContentsEntry[];
     expect(model.map((entry) => entry.name)).toEqual(Object.keys(models));
+  });
+
+  it('parses each result file as it arrives, so that reading the fetched tree parses none again', async () => {
+    const model = {
+      'metadata.json': '{"status":"completed"}',
+      'benchmark.json': '[{"status":"ok"}]',
+    };
+    install(contentsResponder({ p: { 'Trained models': { m: model } } }));
+    const listing = await getProjectTree({ connection: at(), path: 'p' });
+    const files = childrenOf(childNamed(childrenOf(listing?.[0]), 'm'));
+    const parse = vi.spyOn(JSON, 'parse');
+    expect(readResultStatus(files)).toBe('completed');
+    expect(readFirstBenchmarkStatus(files)).toBe('ok');
+    expect(parse).not.toHaveBeenCalled();
   });
 
   describe('cancelling', () => {

@@ -1,6 +1,7 @@
 // The app's only way to the project tree and the terminals of the user's Jupyter server.
 
 import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
+import { readOnArrival } from './fileJson';
 import { JupyterError } from './jupyterError';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import { authHeaders, type ServerConnection } from './connection';
@@ -275,18 +276,22 @@ async function fillChildren(
         return { ...child, content: before.content };
       }
       const file = await readEntry(reading, child.path);
-      return { ...child, content: typeof file.content === 'string' ? file.content : null };
+      const read = { ...child, content: typeof file.content === 'string' ? file.content : null };
+      readOnArrival(read);
+      return read;
     }),
   );
 }
 
 /**
- * Reads of one project reading in flight at once. The host keeps 16 connections per server and
+ * Reads of one project reading in flight at once. The host keeps 32 connections per server and
  * limits each request from the moment it is queued: a whole level of a large project sent at once
  * would wait in its queue behind slow answers until the time limit failed the fetch, and would
- * leave no connection for a terminal or a download meanwhile.
+ * leave no connection for a download or a task's request meanwhile. Fewer reads in flight leave the
+ * server idle between answers: the Jupyter server reads files on worker threads, and at 12 a
+ * 300-model project took a quarter longer than with every read of a level sent at once.
  */
-export const PROJECT_READS_IN_FLIGHT = 12;
+export const PROJECT_READS_IN_FLIGHT = 28;
 
 /**
  * The folder's children, each folder filled with its own tree and each JSON file with its text;
