@@ -39,6 +39,11 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
       content_manager_.get(), "is-controlled-by-automation", app.config().automation, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The pages are forms, lists and charts drawn in SVG: nothing that needs the GPU. Composited
+  // mode would give each window's process a GL context and layer buffers, about 100 MiB a window
+  // under a software renderer, for animations the software path draws as well.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                               app.config().console_to_stdout);
