@@ -1,9 +1,9 @@
 import { createRoot } from 'react-dom/client';
-import { createBrowserRouter } from 'react-router';
+import { BrowserRouter } from 'react-router';
 import { AppRoot } from './app/AppRoot';
 import './app/fonts';
 import { createQueryClient } from './shared/queryClient';
-import { appRoutes } from './app/routes';
+import { AppRoutes } from './app/routes';
 import { useSettingsStore } from './workspace/settingsStore';
 import { reasonOf } from './bridge/errors';
 import { hostTransport } from './bridge/hostTransport';
@@ -18,11 +18,11 @@ async function start(root: HTMLElement): Promise<void> {
     return;
   }
   createRoot(root).render(
-    <AppRoot
-      queryClient={createQueryClient()}
-      router={createBrowserRouter(appRoutes)}
-      transport={hostTransport}
-    />,
+    <AppRoot queryClient={createQueryClient()} transport={hostTransport}>
+      <BrowserRouter>
+        <AppRoutes />
+      </BrowserRouter>
+    </AppRoot>,
   );
 }
 

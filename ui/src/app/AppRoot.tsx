@@ -1,7 +1,7 @@
 import CssBaseline from '@mui/material/CssBaseline';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
 import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { type DataRouter, RouterProvider } from 'react-router';
+import type { ReactNode } from 'react';
 import { NavigationGuard } from './NavigationGuard';
 import type { Transport } from '../bridge/transport';
 import { theme } from '../shared/widgets/theme';
@@ -9,13 +9,14 @@ import { TransportProvider } from '../workspace/connectionContext';
 
 export function AppRoot({
   queryClient,
-  router,
   transport,
+  children,
 }: {
   queryClient: QueryClient;
-  router: DataRouter;
   /** Carries every call to the servers. */
   transport: Transport;
+  /** The router with the app's routes. */
+  children: ReactNode;
 }) {
   return (
     // injectFirst: the toolkit's styles go first in <head>, so the app's own styles win.
@@ -24,9 +25,7 @@ export function AppRoot({
         <CssBaseline />
         <QueryClientProvider client={queryClient}>
           <TransportProvider transport={transport}>
-            <NavigationGuard>
-              <RouterProvider router={router} />
-            </NavigationGuard>
+            <NavigationGuard>{children}</NavigationGuard>
           </TransportProvider>
         </QueryClientProvider>
       </ThemeProvider>

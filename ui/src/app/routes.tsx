@@ -1,5 +1,5 @@
 import { type ComponentType, lazy, type ReactNode, Suspense } from 'react';
-import { Navigate, Outlet, type RouteObject } from 'react-router';
+import { Navigate, Outlet, type RouteObject, useRoutes } from 'react-router';
 import { AuthGuard } from './AuthGuard';
 import { SplashPage } from './SplashPage';
 import { taskRoute, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
@@ -74,3 +74,12 @@ export const appRoutes: RouteObject[] = [
   // No screen links outside the table; an unknown address starts over at the splash page.
   { path: '*', element: <Navigate to="/" replace /> },
 ];
+
+/**
+ * The page of the window's address. The app renders it inside a plain browser router: the data
+ * router's loaders, actions and fetchers are not used, and they would add a fifth to the script
+ * every window parses first.
+ */
+export function AppRoutes() {
+  return useRoutes(appRoutes);
+}

@@ -1,5 +1,5 @@
 import { act, render, screen } from '@testing-library/react';
-import { createMemoryRouter } from 'react-router';
+import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { passwordCredential, useSettingsStore } from '../workspace/settingsStore';
 import { AppRoot } from './AppRoot';
@@ -27,7 +27,11 @@ function storeAccount(settings: Record<string, unknown>, password?: string): voi
 
 function start(path: string) {
   const router = createMemoryRouter(appRoutes, { initialEntries: [path] });
-  render(<AppRoot queryClient={createQueryClient()} router={router} transport={hostTransport} />);
+  render(
+    <AppRoot queryClient={createQueryClient()} transport={hostTransport}>
+      <RouterProvider router={router} />
+    </AppRoot>,
+  );
   return router;
 }
 
