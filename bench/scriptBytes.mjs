@@ -1,9 +1,9 @@
 // Script bytes each window parses: builds the UI twice into a temporary folder, as the app ships it
 // (one entry script, a chunk per page and chunks shared between pages) and as one single script
 // (every dynamic import inlined: what each window parsed before the pages were split), and adds
-// up, per window, the entry with every chunk its pages import statically. The main window is
-// counted with every page it can show (login, guide, model list), so its figure is the most it
-// ever parses. Needs `cd ui && npm ci`; no display.
+// up, per window, the entry with the app's frame and every chunk these and its pages import
+// statically. The main window is counted with every page it can show (login, guide, model list),
+// so its figure is the most it ever parses. Needs `cd ui && npm ci`; no display.
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -12,6 +12,10 @@ import { createRequire } from 'node:module';
 
 const ui = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'ui');
 const { build } = await import(createRequire(path.join(ui, 'package.json')).resolve('vite'));
+
+// The app's frame (renderer, component library, router), which the entry script loads in every
+// window once it has begun loading the settings.
+const frame = 'src/app/renderApp.tsx';
 
 // The pages of each window, as the route table loads them.
 const windows = {
@@ -56,7 +60,7 @@ try {
   const rows = [['entry script alone', bytesOf(entry)]];
   for (const [name, pages] of Object.entries(windows)) {
     let bytes = 0;
-    for (const key of closure([entry, ...pages])) bytes += bytesOf(key);
+    for (const key of closure([entry, frame, ...pages])) bytes += bytesOf(key);
     rows.push([`${name} window`, bytes]);
   }
   const all = Object.keys(manifest).filter((key) => manifest[key].file.endsWith('.js'));

@@ -1,0 +1,18 @@
+import { createRoot } from 'react-dom/client';
+import { BrowserRouter } from 'react-router';
+import { AppRoot } from './AppRoot';
+import './fonts';
+import { AppRoutes } from './routes';
+import { createQueryClient } from '../shared/queryClient';
+import { hostTransport } from '../bridge/hostTransport';
+
+/** Draws the app's frame and the page of the window's address into `root`. */
+export function renderApp(root: HTMLElement): void {
+  createRoot(root).render(
+    <AppRoot queryClient={createQueryClient()} transport={hostTransport}>
+      <BrowserRouter>
+        <AppRoutes />
+      </BrowserRouter>
+    </AppRoot>,
+  );
+}
