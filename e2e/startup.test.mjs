@@ -26,12 +26,12 @@ test('first start: one main window at "/", spinner, then the login page', async 
     assert.equal((await s.handles()).length, 1);
     assert.deepEqual(await s.execute('return window.__host.window.labels()'), ['main']);
     assert.equal(await s.execute('return window.__host.window.label'), 'main');
-    const firstPath = await pathname(s);
-    const spinnerShown = await s.execute(
-      'return !!document.querySelector(\'[data-testid="splash"] [role="progressbar"]\')',
+    assert.equal(await pathname(s), '/');
+    // The page draws once its settings are read; the spinner stays for the second before it moves on.
+    await s.waitFor('the splash with its busy spinner', () =>
+      s.execute('return !!document.querySelector(\'[data-testid="splash"] [role="progressbar"]\')'),
     );
-    assert.equal(firstPath, '/');
-    assert.ok(spinnerShown, 'the splash shows the busy spinner while the settings load');
+    assert.equal(await pathname(s), '/', 'the spinner shows on the splash page, before the login page');
 
     const [id] = await visibleWindows('^Halyard$');
     assert.ok(id, 'a visible window titled "Halyard"');
