@@ -164,9 +164,36 @@ export class Session {
   /** Clicks the element matching `selector` as soon as it is drawn and nothing covers it. */
   clickWhenFree(selector, ms = 20000) {
     return this.waitFor(`a click on ${selector}`, async () => {
-      await this.click(await this.find(selector));
+      const element = await this.find(selector);
+      await this.untilStill(element);
+      await this.click(element);
       return true;
     }, ms);
+  }
+
+  /**
+   * Waits until the element has kept its place and size for three frames, as a user's eye waits
+   * for a menu or a section to finish opening before clicking in it: a click aimed mid-animation
+   * lands where the element was a moment before.
+   */
+  untilStill(element) {
+    return this.executeAsync(
+      `const element = arguments[0];
+       const done = arguments[arguments.length - 1];
+       let last = '';
+       let still = 0;
+       const started = performance.now();
+       const look = () => {
+         const r = element.getBoundingClientRect();
+         const place = [r.x, r.y, r.width, r.height].join();
+         still = place === last ? still + 1 : 0;
+         last = place;
+         if (still >= 3 || performance.now() - started > 2000) done(null);
+         else requestAnimationFrame(look);
+       };
+       requestAnimationFrame(look);`,
+      [{ [ELEMENT]: element }],
+    );
   }
 
   async findAll(selector) {
