@@ -211,6 +211,7 @@ export class Session {
 
   /** A right click on the element's centre, through the pointer as a user gives it. */
   async contextClick(element) {
+    await this.untilStill(element);
     await this.cmd('POST', '/actions', {
       actions: [{
         type: 'pointer',
