@@ -28,7 +28,17 @@ function siblingImport(depth, shared = ['frame']) {
   };
 }
 
-const restrictImports = (...patterns) => ({ 'no-restricted-imports': ['error', { patterns }] });
+// Zod's classic API weighs some 60 kB more script in every window that validates than the
+// functional one of the same package, which does the same checks.
+const classicZod = ['zod', 'zod/v4'].map((name) => ({
+  name,
+  message: "Import { z } from 'zod/mini': the classic API adds ~60 kB to every window.",
+}));
+
+// Every block of the rule lists the zod paths, since a later block replaces an earlier one's.
+const restrictImports = (...patterns) => ({
+  'no-restricted-imports': ['error', { paths: classicZod, patterns }],
+});
 
 function layerBlocks() {
   const blocks = layers
@@ -91,6 +101,7 @@ export default defineConfig(
     plugins: { 'react-hooks': reactHooks },
     rules: reactHooks.configs.recommended.rules,
   },
+  { files: ['src/**/*.{ts,tsx}'], rules: restrictImports() },
   ...layerBlocks(),
   {
     files: ['*.config.ts', 'vite-plugins/**/*.ts'],

@@ -1,7 +1,7 @@
 // The presets the main window sends to the task windows: one record per task, built from the
 // model selected at the moment of the request and checked again where it enters the task window.
 
-import type { z } from 'zod';
+import type { z } from 'zod/mini';
 import type { Json } from '../bridge/hostApi';
 import type { TaskType } from '../shared/vocabulary';
 import type { ServerConnection } from '../workspace/connection';
@@ -64,7 +64,7 @@ export async function getExampleCodeData<T extends TaskType>(
   return presetBuilders[task](inputs);
 }
 
-const presetSchemas: { [T in TaskType]: z.ZodType<TaskPresets[T]> } = {
+const presetSchemas: { [T in TaskType]: z.ZodMiniType<TaskPresets[T]> } = {
   train: trainPresetSchema,
   retrain: retrainPresetSchema,
   compress: compressPresetSchema,

@@ -2,31 +2,37 @@
 // is checked on the way in: a value of the wrong shape is dropped (treated as absent) instead of
 // reaching a screen, and fields the app does not know pass through untouched.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 
-function optional<T extends z.ZodType>(schema: T) {
-  return schema.optional().catch(undefined);
+function optional<T extends z.ZodMiniType>(schema: T) {
+  return z.catch(z.optional(schema), undefined);
 }
 
 /** A record of which only the values that fit `value` are kept. */
-function entriesOf<T extends z.ZodType>(value: T) {
-  return z.record(z.string(), z.unknown()).transform((record) => {
-    const kept: Record<string, z.output<T>> = {};
-    for (const [key, item] of Object.entries(record)) {
-      const parsed = value.safeParse(item);
-      if (parsed.success) kept[key] = parsed.data;
-    }
-    return kept;
-  });
+function entriesOf<T extends z.ZodMiniType>(value: T) {
+  return z.pipe(
+    z.record(z.string(), z.unknown()),
+    z.transform((record) => {
+      const kept: Record<string, z.output<T>> = {};
+      for (const [key, item] of Object.entries(record)) {
+        const parsed = value.safeParse(item);
+        if (parsed.success) kept[key] = parsed.data;
+      }
+      return kept;
+    }),
+  );
 }
 
 /** A list of which only the items that fit `item` are kept. */
-function itemsOf<T extends z.ZodType>(item: T) {
-  return z.array(z.unknown()).transform((list) =>
-    list.flatMap((value) => {
-      const parsed = item.safeParse(value);
-      return parsed.success ? [parsed.data] : [];
-    }),
+function itemsOf<T extends z.ZodMiniType>(item: T) {
+  return z.pipe(
+    z.array(z.unknown()),
+    z.transform((list) =>
+      list.flatMap((value) => {
+        const parsed = item.safeParse(value);
+        return parsed.success ? [parsed.data] : [];
+      }),
+    ),
   );
 }
 
@@ -68,7 +74,7 @@ export const availableOptionSchema = z.looseObject({
   devices: optional(itemsOf(deviceOptionSchema)),
 });
 
-const metricValueSchema = z.looseObject({ mean: optional(z.number().nullable()) });
+const metricValueSchema = z.looseObject({ mean: optional(z.nullable(z.number())) });
 
 const trainingResultSchema = z.looseObject({
   train_losses: optional(entriesOf(z.number())),

@@ -1,7 +1,7 @@
 // The benchmarking form: one choice among the options the preset brings, shown as one drop-down
 // per brand, and the one benchmark entry of the chosen option.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import type { ChangeSelectedModel } from '../../shared/windowEvents';
 import type { Settings } from '../../workspace/settingsStore';
 import { type BenchmarkOption, benchmarkOptionSchema } from './preset';
@@ -16,9 +16,9 @@ export const benchmarkFormSchema = z.object({
   username: z.string(),
   password: z.string(),
   /** The chosen option's JSON text; empty while there is none to choose. */
-  deviceInfo: z.string().refine((text) => readOption(text) !== null, {
-    message: benchmarkMessages.noOption,
-  }),
+  deviceInfo: z
+    .string()
+    .check(z.refine((text) => readOption(text) !== null, { message: benchmarkMessages.noOption })),
 });
 
 export type BenchmarkForm = z.output<typeof benchmarkFormSchema>;

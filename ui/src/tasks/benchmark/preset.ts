@@ -1,18 +1,18 @@
 // The benchmarking window's preset: one option per distinct completed conversion of the selected
 // model, the newest conversion of each device, software version and data type.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import type { FolderRecord } from '../../workspace/selection';
 
 /** A converted model that can be benchmarked; fields in the order of its JSON text. */
 export const benchmarkOptionSchema = z.object({
   device_name: z.string(),
-  display_device_name: z.string().optional(),
-  software_version: z.string().optional(),
-  display_software_version: z.string().optional(),
+  display_device_name: z.optional(z.string()),
+  software_version: z.optional(z.string()),
+  display_software_version: z.optional(z.string()),
   converted_model_path: z.string(),
-  display_brand_name: z.string().optional(),
-  data_type: z.string().optional(),
+  display_brand_name: z.optional(z.string()),
+  data_type: z.optional(z.string()),
 });
 
 export type BenchmarkOption = z.output<typeof benchmarkOptionSchema>;

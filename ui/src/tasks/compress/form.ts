@@ -1,7 +1,7 @@
 // The compression form: a family of methods (a tab) and, for each of its two methods, a list of
 // ratios; every ratio typed becomes one compression run with an output folder of its own.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import { COMPRESSED_MODELS, type CompressionMethod } from '../../shared/vocabulary';
 import type { ChangeSelectedModel } from '../../shared/windowEvents';
 import type { Settings } from '../../workspace/settingsStore';
@@ -106,14 +106,16 @@ function ratioEntry(problem: (text: string) => string | null) {
   });
 }
 
-const pruningList = z.array(ratioEntry(pruningRatioProblem)).max(MAX_RATIO_ENTRIES);
-const decompositionList = z.array(ratioEntry(decompositionRatioProblem)).max(MAX_RATIO_ENTRIES);
+const pruningList = z.array(ratioEntry(pruningRatioProblem)).check(z.maxLength(MAX_RATIO_ENTRIES));
+const decompositionList = z
+  .array(ratioEntry(decompositionRatioProblem))
+  .check(z.maxLength(MAX_RATIO_ENTRIES));
 
 const inputShapeEntry = z
   .object({
-    batch: z.number().optional(),
-    channel: z.number().optional(),
-    dimension: z.array(z.number()).optional(),
+    batch: z.optional(z.number()),
+    channel: z.optional(z.number()),
+    dimension: z.optional(z.array(z.number())),
   })
   .check((context) => {
     const { batch, channel, dimension } = context.value;

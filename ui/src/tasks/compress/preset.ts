@@ -1,6 +1,6 @@
 // The compression window's preset: the selected model's trained file and input shape.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import type { ModelInfo } from '../../workspace/selection';
 import { firstInputShape, inputShapeField, modelPathField } from '../presetFields';
 

@@ -2,7 +2,7 @@
 // `available_options` offer, and each checked data type becomes one conversion of the model's
 // ONNX file into a folder under the model's "Converted" folder.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import { CONVERTED } from '../../shared/vocabulary';
 import type { ChangeSelectedModel } from '../../shared/windowEvents';
 import type { AvailableOption } from '../../workspace/resultRecords';
@@ -26,9 +26,11 @@ export const convertFormSchema = z.object({
   targetFramework: z.string(),
   /** The chosen device item's value: {"device": …} or {"device": …, "software_version": …}. */
   deviceInfo: z.string(),
-  dataType: z.array(dataTypeEntry).refine((entries) => entries.some((entry) => entry.value), {
-    message: convertMessages.noDataType,
-  }),
+  dataType: z.array(dataTypeEntry).check(
+    z.refine((entries) => entries.some((entry) => entry.value), {
+      message: convertMessages.noDataType,
+    }),
+  ),
   calibrationDatasetPath: z.string(),
 });
 

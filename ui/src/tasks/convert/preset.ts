@@ -1,7 +1,7 @@
 // The conversion window's preset: the ONNX file to convert (the compressed one when there is one),
 // the model's conversion options, and the device chosen for a benchmark, if any.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import { availableOptionSchema } from '../../workspace/resultRecords';
 import type { ModelInfo } from '../../workspace/selection';
 import { firstInputShape, inputShapeField, modelPathField } from '../presetFields';
@@ -9,7 +9,7 @@ import { firstInputShape, inputShapeField, modelPathField } from '../presetField
 /** The device chosen in the benchmark device dialog, which the conversion page preselects. */
 export const convertPresetDataSchema = z.looseObject({
   device_name: z.string(),
-  software_version: z.string().nullable().optional(),
+  software_version: z.optional(z.nullable(z.string())),
   target_framework: z.string(),
 });
 
@@ -19,8 +19,8 @@ export const convertPresetSchema = z.object({
   task: z.literal('convert'),
   target_model_path: modelPathField,
   inputShape: inputShapeField,
-  availableOptions: z.array(availableOptionSchema).nullable(),
-  presetData: convertPresetDataSchema.nullable(),
+  availableOptions: z.nullable(z.array(availableOptionSchema)),
+  presetData: z.nullable(convertPresetDataSchema),
 });
 
 export type ConvertPreset = z.output<typeof convertPresetSchema>;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import {
   expandTabs,
   InvalidFormError,
@@ -247,7 +247,7 @@ describe('expandTabs', () => {
 });
 
 describe('scriptGenerator', () => {
-  const schema = z.object({ name: z.string().min(1), password: z.string() });
+  const schema = z.object({ name: z.string().check(z.minLength(1)), password: z.string() });
   const generator = scriptGenerator(
     (form: z.output<typeof schema>) =>
       renderScript(

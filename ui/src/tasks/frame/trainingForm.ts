@@ -2,7 +2,7 @@
 // optimizers), the fields of their form record with their rules and defaults, the number-field
 // filter, and the values both script templates take.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import {
   TRAINED_MODELS,
   VISION_TASKS,

@@ -118,6 +118,53 @@ describe('readGpuStatus refuses', () => {
   });
 });
 
+describe('readGpuStatus words the failed check of a file it refuses', () => {
+  const file = (gpus: unknown) => JSON.stringify({ gpus });
+  it.each([
+    { text: '[]', where: 'top', words: 'Invalid input: expected object, received array' },
+    {
+      text: '{"gpus": "none"}',
+      where: 'gpus',
+      words: 'Invalid input: expected array, received string',
+    },
+    {
+      text: file([fileGpu(0, { index: '0' })]),
+      where: 'gpus.0.index',
+      words: 'Invalid input: expected number, received string',
+    },
+    {
+      text: file([fileGpu(1.5)]),
+      where: 'gpus.0.index',
+      words: 'Invalid input: expected int, received number',
+    },
+    {
+      text: file([fileGpu(-1)]),
+      where: 'gpus.0.index',
+      words: 'Too small: expected number to be >=0',
+    },
+    {
+      text: file([fileGpu(0, { name: 'x'.repeat(201) })]),
+      where: 'gpus.0.name',
+      words: 'Too big: expected string to have <=200 characters',
+    },
+    {
+      text: file([fileGpu(0)]).replace('"memory.total":81920', '"memory.total":1e999'),
+      where: 'gpus.0.memory.total',
+      words: 'Invalid input: expected number, received Infinity',
+    },
+    {
+      text: file(Array.from({ length: MAX_GPUS + 1 }, (_, index) => fileGpu(index))),
+      where: 'gpus',
+      words: `Too big: expected array to have <=${MAX_GPUS} items`,
+    },
+  ])('$where: $words', ({ text, where, words }) => {
+    expect(readGpuStatus(text)).toEqual({
+      ok: false,
+      reason: `gpustat.json is not a GPU status (${where}: ${words}).`,
+    });
+  });
+});
+
 describe('a GPU row', () => {
   it.each([
     {

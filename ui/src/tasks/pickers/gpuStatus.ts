@@ -1,7 +1,7 @@
 // What the GPU picker reads from the server's status file and what it shows of it. The file is
 // written by a tool outside the app, so it is read with a bounded, checked reader.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 
 /** The file the status command writes in the terminal's folder, the server's root. */
 export const GPU_STATUS_FILE = 'gpustat.json';
@@ -24,19 +24,24 @@ export interface GpuRecord {
   memoryTotal: number | null;
 }
 
-const figure = z.number().nonnegative().nullable();
+const figure = z.nullable(z.number().check(z.nonnegative()));
 
 const gpuFields = z.object({
-  index: z.number().int().nonnegative(),
-  uuid: z.string().max(MAX_TEXT_CHARS),
-  name: z.string().max(MAX_TEXT_CHARS),
+  index: z.number().check(z.int(), z.nonnegative()),
+  uuid: z.string().check(z.maxLength(MAX_TEXT_CHARS)),
+  name: z.string().check(z.maxLength(MAX_TEXT_CHARS)),
   'temperature.gpu': figure,
   'utilization.gpu': figure,
   'memory.used': figure,
   'memory.total': figure,
 });
 
-const statusFile = z.object({ gpus: z.array(gpuFields).max(MAX_GPUS) });
+const statusFile = z.object({ gpus: z.array(gpuFields).check(z.maxLength(MAX_GPUS)) });
+
+// The picker shows why a file was refused, with the wording of the failed check ("Too big:
+// expected string to have <=200 characters"); only this reader needs those words, so the
+// English messages are loaded here rather than for every schema of the app.
+const statusFileMessages = { error: z.locales.en().localeError };
 
 export type GpuStatusRead = { ok: true; gpus: GpuRecord[] } | { ok: false; reason: string };
 
@@ -56,7 +61,7 @@ export function readGpuStatus(text: string): GpuStatusRead {
   } catch {
     return refuse(`${GPU_STATUS_FILE} is not JSON.`);
   }
-  const checked = statusFile.safeParse(parsed);
+  const checked = statusFile.safeParse(parsed, statusFileMessages);
   if (!checked.success) {
     const issue = checked.error.issues[0];
     const where = issue.path.join('.');

@@ -1,7 +1,7 @@
 // The retraining form: the training record started from a compressed model, which fixes the
 // task, model, dataset and image size and names the output after the compressed model's folder.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import type { Settings } from '../../workspace/settingsStore';
 import {
   isVisionTask,
@@ -11,7 +11,7 @@ import {
 } from '../frame/trainingForm';
 import type { RetrainPreset } from './preset';
 
-export const retrainFormSchema = trainingFieldsSchema.extend({
+export const retrainFormSchema = z.extend(trainingFieldsSchema, {
   /** The compressed model file the training starts from. */
   compressedModelPath: z.string(),
 });

@@ -1,19 +1,20 @@
 // The retraining window's preset: the compression result the user chose to retrain, if any.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import { type ResultRecord, toResultRecord } from '../../workspace/resultRecords';
 
 /**
  * The compressed model folder's metadata record as the toolkit wrote it, checked like every
  * result file: a field of the wrong shape is dropped, so the form leaves it at its default.
  */
-const compressedDataSchema = z
-  .record(z.string(), z.unknown())
-  .transform((record): ResultRecord => toResultRecord(record) ?? {});
+const compressedDataSchema = z.pipe(
+  z.record(z.string(), z.unknown()),
+  z.transform((record): ResultRecord => toResultRecord(record) ?? {}),
+);
 
 export const retrainPresetSchema = z.object({
   task: z.literal('retrain'),
-  selectedCompressedData: compressedDataSchema.nullable(),
+  selectedCompressedData: z.nullable(compressedDataSchema),
 });
 
 export type RetrainPreset = z.output<typeof retrainPresetSchema>;

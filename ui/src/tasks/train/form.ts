@@ -1,7 +1,7 @@
 // The training form: its record and rules, what a task or model change resets, the output-name
 // check's decision, and how a preset fills a reset form.
 
-import type { z } from 'zod';
+import { z } from 'zod/mini';
 import { TRAINED_MODELS, type VisionTask, visionTaskLabels } from '../../shared/vocabulary';
 import type { ContentsEntry } from '../../workspace/contentsEntry';
 import { JupyterError } from '../../workspace/jupyterError';
@@ -17,7 +17,7 @@ import {
 } from '../frame/trainingForm';
 import type { TrainPreset } from './preset';
 
-export const trainFormSchema = trainingFieldsSchema.extend({ outputModelName: requiredField });
+export const trainFormSchema = z.extend(trainingFieldsSchema, { outputModelName: requiredField });
 
 export type TrainForm = z.output<typeof trainFormSchema>;
 

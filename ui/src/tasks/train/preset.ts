@@ -1,12 +1,12 @@
 // The training window's preset: the datasets on the server, by vision task.
 
-import { z } from 'zod';
+import { z } from 'zod/mini';
 import type { ServerConnection } from '../../workspace/connection';
 import { getDatasetData } from '../../workspace/datasets';
 
 export const trainPresetSchema = z.object({
   task: z.literal('train'),
-  datasets: z.record(z.string(), z.array(z.string())).nullable(),
+  datasets: z.nullable(z.record(z.string(), z.array(z.string()))),
 });
 
 export type TrainPreset = z.output<typeof trainPresetSchema>;

@@ -1,4 +1,4 @@
-import { z } from 'zod';
+import { z } from 'zod/mini';
 
 // A deliberately plain address grammar: the account service knows the real accounts, this only
 // keeps obvious typing mistakes from ever reaching it. Nothing is trimmed, so a stray space fails.
@@ -11,9 +11,11 @@ export const emailPattern = new RegExp(`^${localPart}@${domainLabels}${topLevelL
 export const loginFormSchema = z.object({
   username: z
     .string()
-    .min(1, 'Email is Required')
-    .regex(emailPattern, 'Invalid email address format'),
-  password: z.string().min(1, 'Pasword is Required'),
+    .check(
+      z.minLength(1, 'Email is Required'),
+      z.regex(emailPattern, 'Invalid email address format'),
+    ),
+  password: z.string().check(z.minLength(1, 'Pasword is Required')),
   remember: z.boolean(),
 });
 

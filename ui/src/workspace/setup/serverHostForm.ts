@@ -1,4 +1,4 @@
-import { z } from 'zod';
+import { z } from 'zod/mini';
 
 export function isAbsoluteUrl(text: string): boolean {
   return URL.canParse(text);
@@ -20,14 +20,20 @@ function hasNoControlCharacter(text: string): boolean {
 export const serverHostFormSchema = z.object({
   ip: z
     .string()
-    .min(1, 'IP address is required')
-    .refine(isAbsoluteUrl, 'IP address is invalid (http:// or https://)'),
-  port: z.string().min(1, 'Port is required').refine(isDecimalPort, 'Numeric value only'),
+    .check(
+      z.minLength(1, 'IP address is required'),
+      z.refine(isAbsoluteUrl, 'IP address is invalid (http:// or https://)'),
+    ),
+  port: z
+    .string()
+    .check(z.minLength(1, 'Port is required'), z.refine(isDecimalPort, 'Numeric value only')),
   /** Optional: empty for a server that asks for none. */
   token: z
     .string()
-    .max(MAX_TOKEN_LENGTH, `The token is longer than ${MAX_TOKEN_LENGTH} characters`)
-    .refine(hasNoControlCharacter, 'The token cannot hold line breaks or control characters'),
+    .check(
+      z.maxLength(MAX_TOKEN_LENGTH, `The token is longer than ${MAX_TOKEN_LENGTH} characters`),
+      z.refine(hasNoControlCharacter, 'The token cannot hold line breaks or control characters'),
+    ),
 });
 
 export type ServerHostForm = z.infer<typeof serverHostFormSchema>;
