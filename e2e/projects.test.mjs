@@ -150,7 +150,12 @@ test('Delete in a model row\'s context menu removes the model folder', { skip },
     await withApp({ ...remembered(), projectPath: project }, async (s) => {
       await waitForTree(s, project, 'doomed-model');
       const row = await s.find('//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="doomed-model"]]/div');
-      await s.contextClick(row);
+      // A right click that came before the row's handler was ready opens nothing; the user clicks again.
+      await s.waitFor('the row menu', async () => {
+        await s.contextClick(row);
+        return s.waitFor('its Delete item', () => s.find('//*[@role="menuitem"][normalize-space()="Delete"]'), 4000)
+          .then(() => true, () => false);
+      });
       await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Delete"]');
       await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Delete a directory"]]');
       await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="OK"]');
