@@ -160,7 +160,11 @@ void Application::run_command(const std::string& name, const nlohmann::json& arg
 }
 
 std::string Application::bridge_script_for(const std::string& label) const {
-  nlohmann::json init = {{"label", label}, {"labels", labels()}};
+  // The configuration folder comes with the page, so that opening the settings file, the first
+  // thing every page does, does not wait for an answer from this side.
+  nlohmann::json init = {{"label", label},
+                         {"labels", labels()},
+                         {"configDir", config_dir(config_.bundle_identifier)}};
   std::string script = "{\nconst INIT = " + init.dump() + ";\n";
   script += bridge_script();
   script += "\n}\n";

@@ -1,5 +1,5 @@
 // Injected at document start into every app://localhost page of the shell. Defines the one frozen
-// object `window.__host`; the host prepends `const INIT = {label, labels};`.
+// object `window.__host`; the host prepends `const INIT = {label, labels, configDir};`.
 (function (init) {
   'use strict';
   const handler = window.webkit.messageHandlers.host;
@@ -146,7 +146,7 @@
     },
     path: {
       configDir: function () {
-        return call('path.configDir');
+        return Promise.resolve(init.configDir);
       },
       downloadDir: function () {
         return call('path.downloadDir');
