@@ -10,17 +10,6 @@ function showFailure(root: HTMLElement, error: unknown): void {
   root.textContent = `Halyard could not start: ${reasonOf(error)}`;
 }
 
-/** Resolves once the settings are in the store, or once the load has ended without them. */
-function settingsRead(loading: Promise<unknown>): Promise<unknown> {
-  let unsubscribe = () => {};
-  const read = new Promise<void>((resolve) => {
-    unsubscribe = useSettingsStore.subscribe((state) => {
-      if (state.config !== null) resolve();
-    });
-  });
-  return Promise.race([read, loading]).finally(unsubscribe);
-}
-
 async function start(root: HTMLElement): Promise<void> {
   const store = useSettingsStore.getState();
   try {
@@ -32,7 +21,8 @@ async function start(root: HTMLElement): Promise<void> {
   }
   // Every window's first screen (the splash page or the sign-in guard) loads the settings; begun
   // here, that screen joins the load in flight, which raises its flag a second after the read.
-  await settingsRead(store.initializeStore());
+  void store.initializeStore();
+  await store.settingsRead();
   try {
     const { renderApp } = await import('./app/renderApp');
     renderApp(root);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { parseJsonText, readJsonChild, sortNewestFirst } from './folderReading';
+import { parseJsonText } from './fileJson';
+import { readJsonChild, sortNewestFirst } from './folderReading';
 import { at, dir, jsonFile } from './testing/projectTree';
 
 describe('readJsonChild', () => {

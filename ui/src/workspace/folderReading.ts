@@ -11,8 +11,6 @@ import {
 } from './resultRecords';
 import { BENCHMARK_FILE, METADATA_FILE } from '../shared/vocabulary';
 
-export { parseJsonText } from './fileJson';
-
 /** The `content` of an entry: a folder's children, a file's text, or nothing. */
 export type Children = ContentsEntry[] | string | null | undefined;
 

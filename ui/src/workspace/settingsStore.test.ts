@@ -157,6 +157,26 @@ describe('initializeStore', () => {
     expect(store.getState().config?.isFirstLogin).toBe(true);
   });
 
+  it.each([
+    ['a stored file', () => host.disk.set(settingsFile, '{"username": "ada@example.com"}')],
+    ['a folder that is not writable', () => (host.savesAllowed = false)],
+    ['a file that was never opened', () => (store = createSettingsStore())],
+  ])('says the settings are read before the flag rises, with %s', async (_, arrange) => {
+    arrange();
+    let read = false;
+    const loading = store.getState().initializeStore();
+    void store
+      .getState()
+      .settingsRead()
+      .then(() => (read = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(read).toBe(true);
+    expect(store.getState().initialized).toBe(false);
+    await vi.advanceTimersByTimeAsync(1000);
+    await loading;
+    expect(store.getState().initialized).toBe(true);
+  });
+
   it('joins a load already under way instead of reading the file again, and loads anew after it', async () => {
     host.disk.set(settingsFile, JSON.stringify({ projectPath: 'demo' }));
     const read = vi.spyOn(host.api.store, 'load');

@@ -71,6 +71,11 @@ export interface SettingsState {
    * console and is resolved to the caller (null when all went well).
    */
   initializeStore: () => Promise<Error | null>;
+  /**
+   * Resolves once the load in flight has read the settings file, done or failed, a second before
+   * it raises the flag; at once when no load is in flight.
+   */
+  settingsRead: () => Promise<void>;
   /** The server address: `jupyterIp`, ":" and `jupyterPort`, each empty when absent. */
   getJupyterPath: () => string;
 }
@@ -224,7 +229,8 @@ export function createSettingsStore() {
   let generation = 0;
   // The load in flight, joined by whoever asks for a load before the state changes again (a reload
   // lowers the flag, which makes the auth guard ask too).
-  let pendingLoad: { generation: number; done: Promise<Error | null> } | null = null;
+  let pendingLoad: { generation: number; done: Promise<Error | null>; read: Promise<void> } | null =
+    null;
 
   return create<SettingsState>()((set, get) => {
     const openedFile = (): string => {
@@ -313,6 +319,10 @@ export function createSettingsStore() {
         if (pendingLoad?.generation === generation) return pendingLoad.done;
         generation += 1;
         const load = generation;
+        let markRead = () => {};
+        const read = new Promise<void>((resolve) => {
+          markRead = resolve;
+        });
         const done = (async () => {
           set({ initialized: false });
           let error: Error | null;
@@ -326,15 +336,18 @@ export function createSettingsStore() {
           } catch (cause) {
             error = failure('Could not load the settings', cause);
           }
+          markRead();
           if (error) console.error(error);
           await delay(loadDelayMs);
           if (load === generation) set({ initialized: true });
           if (pendingLoad?.generation === load) pendingLoad = null;
           return error;
         })();
-        pendingLoad = { generation: load, done };
+        pendingLoad = { generation: load, done, read };
         return done;
       },
+
+      settingsRead: () => pendingLoad?.read ?? Promise.resolve(),
 
       getJupyterPath: () => serverAddress(get().config ?? {}),
     };

@@ -2,7 +2,7 @@
 // file (a JSON list, two-space indentation); the app cuts the one record out of the text, so
 // every other record keeps its exact bytes and the file keeps the toolkit's layout.
 
-import { parseJsonText } from '../../workspace/folderReading';
+import { parseJsonText } from '../../workspace/fileJson';
 import { type BenchmarkRecord, toBenchmarkRecords } from '../../workspace/resultRecords';
 
 export type BenchmarkRemoval =

@@ -3,7 +3,8 @@
 // listing and re-read every JSON file on each call; do not use them in the app.
 
 import type { ContentsEntry } from '../contentsEntry';
-import { type Children, parseJsonText } from '../folderReading';
+import { parseJsonText } from '../fileJson';
+import type { Children } from '../folderReading';
 import {
   type BenchmarkRecord,
   type ResultRecord,
