@@ -153,7 +153,7 @@ function useProjectListQuery() {
  * Observes the list of projects on the server and, while mounted, keeps the saved project path
  * consistent with it. A list that could not be fetched says nothing about which projects exist,
  * so it leaves the saved project alone; the next successful listing is checked instead. One per
- * window (the model tree's project switch, mounted whenever the tree is shown); other screens
+ * window (the model tree, mounted whenever the tree is shown); other screens
  * read the list with `useProjectListState`.
  */
 export function useProjectList(): ProjectListState {

@@ -7,8 +7,6 @@ import { palette } from '../../shared/widgets/palette';
 import { useContentsStore } from '../../workspace/contentsModel';
 import { hasServer } from '../../workspace/contentsPolling';
 import { useFocusPolling, useProjectContents } from '../../workspace/contentsPollingHooks';
-import { NewProjectDialog } from '../../workspace/setup/NewProjectDialog';
-import { ServerHostDialog } from '../../workspace/setup/ServerHostDialog';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { useLogout } from '../../workspace/useLogout';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
@@ -18,6 +16,16 @@ import { ConnectionNotice } from './ConnectionNotice';
 import { NavigationRail } from './NavigationRail';
 import { useEventHub } from './useEventHub';
 import { logFailure } from '../../bridge/errors';
+import { lazyDialog } from '../../shared/widgets/lazyDialog';
+
+const ServerHostDialog = lazyDialog(
+  () => import('../../workspace/setup/ServerHostDialog'),
+  'ServerHostDialog',
+);
+const NewProjectDialog = lazyDialog(
+  () => import('../../workspace/setup/NewProjectDialog'),
+  'NewProjectDialog',
+);
 
 /** Asks for the server whenever the list page is shown, or the settings change, without one. */
 function useServerHostPrompt(pathname: string, open: () => void): void {

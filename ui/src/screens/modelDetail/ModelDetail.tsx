@@ -16,14 +16,19 @@ import type { ErrorDetail } from '../../workspace/resultRecords';
 import type { ModelInfo, SelectedModelInfo } from '../../workspace/selection';
 import { useTaskPresetRecord } from '../frame/taskPresetRecord';
 import { visualizeSelectedModel } from '../frame/visualizationSender';
-import { BenchmarkDeviceDialog } from './BenchmarkDeviceDialog';
-import { DownloadDialog } from './DownloadDialog';
 import { type ExperimentActions, ExperimentsPanel, hasExperiments } from './ExperimentsPanel';
 import { NewTaskMenu } from './NewTaskMenu';
 import { TrainHistory } from './TrainHistory';
 import { usePathSelection } from './usePathSelection';
 import { useResultDeletion } from './useResultDeletion';
 import { useTaskWindows } from './useTaskWindows';
+import { lazyDialog } from '../../shared/widgets/lazyDialog';
+
+const BenchmarkDeviceDialog = lazyDialog(
+  () => import('./BenchmarkDeviceDialog'),
+  'BenchmarkDeviceDialog',
+);
+const DownloadDialog = lazyDialog(() => import('./DownloadDialog'), 'DownloadDialog');
 
 interface ShownError extends ErrorTexts {
   /** Whose window "Try again" opens. */

@@ -4,7 +4,7 @@ import { TreeItem } from '@mui/x-tree-view/TreeItem';
 import { type MouseEvent, useMemo, useState } from 'react';
 import { palette, withOpacity } from '../../shared/widgets/palette';
 import { useContentsStore } from '../../workspace/contentsModel';
-import { useUserRefresh } from '../../workspace/contentsPollingHooks';
+import { useProjectList, useUserRefresh } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { ConfirmDialog } from '../../shared/widgets/ConfirmDialog';
 import { CollapseIcon, ExpandIcon } from '../../shared/widgets/icons';
@@ -13,10 +13,15 @@ import { ModelItemLabel } from './ModelItemLabel';
 import { ModelTreeHeader } from './ModelTreeHeader';
 import { buildModelTree } from './modelTreeData';
 import { usePanelOpenState } from '../frame/panelOpenState';
-import { SelectProjectDialog } from './SelectProjectDialog';
 import { useAutomaticSelection } from './useAutomaticSelection';
 import { useModelDeletion } from './useModelDeletion';
 import { logFailure } from '../../bridge/errors';
+import { lazyDialog } from '../../shared/widgets/lazyDialog';
+
+const SelectProjectDialog = lazyDialog(
+  () => import('./SelectProjectDialog'),
+  'SelectProjectDialog',
+);
 
 export const TREE_WIDTH = 240;
 
@@ -41,6 +46,9 @@ export function ModelTree() {
   const [menuTarget, setMenuTarget] = useState<MenuTarget | null>(null);
   const deletion = useModelDeletion();
   useAutomaticSelection(contents);
+  // Observed while the tree is shown, so a vanished project is noticed and the saved one is kept
+  // in step with the server's list; the project dialog only reads it.
+  useProjectList();
 
   const expandedItems = groups
     .map((group) => group.path)

@@ -8,15 +8,14 @@ import { type KeyboardEvent, useState } from 'react';
 import { palette } from '../../shared/widgets/palette';
 import { useContentsStore } from '../../workspace/contentsModel';
 import { hasServer } from '../../workspace/contentsPolling';
-import { useProjectList, useRefreshAllContents } from '../../workspace/contentsPollingHooks';
+import { useProjectListState, useRefreshAllContents } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { DialogFrame } from '../../shared/widgets/DialogFrame';
 import { logFailure } from '../../bridge/errors';
 
 /** Switches the app to another project folder on the same server. */
 export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
-  // Observed while the tree is shown, open or not, so a vanished project is noticed.
-  const { projectList } = useProjectList();
+  const { projectList } = useProjectListState();
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
   const refresh = useRefreshAllContents();
   const [chosen, setChosen] = useState(projectPath);
