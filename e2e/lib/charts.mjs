@@ -51,7 +51,7 @@ export function readTabs(s) {
 /** The values the drop-downs show, top to bottom. */
 export function readChoices(s) {
   return s.execute(`
-    return [...document.querySelectorAll('[data-testid="section-benchmark"] .MuiSelect-select')]
+    return [...document.querySelectorAll('[data-testid="section-benchmark"] [role="combobox"]')]
       .map((select) => select.textContent);`);
 }
 

@@ -1,6 +1,5 @@
 import CssBaseline from '@mui/material/CssBaseline';
 import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
-import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
 import { NavigationGuard } from './NavigationGuard';
 import type { Transport } from '../bridge/transport';
@@ -8,11 +7,9 @@ import { theme } from '../shared/widgets/theme';
 import { TransportProvider } from '../workspace/connectionContext';
 
 export function AppRoot({
-  queryClient,
   transport,
   children,
 }: {
-  queryClient: QueryClient;
   /** Carries every call to the servers. */
   transport: Transport;
   /** The router with the app's routes. */
@@ -23,11 +20,9 @@ export function AppRoot({
     <StyledEngineProvider injectFirst>
       <ThemeProvider theme={theme}>
         <CssBaseline />
-        <QueryClientProvider client={queryClient}>
-          <TransportProvider transport={transport}>
-            <NavigationGuard>{children}</NavigationGuard>
-          </TransportProvider>
-        </QueryClientProvider>
+        <TransportProvider transport={transport}>
+          <NavigationGuard>{children}</NavigationGuard>
+        </TransportProvider>
       </ThemeProvider>
     </StyledEngineProvider>
   );

@@ -3,13 +3,12 @@ import { BrowserRouter } from 'react-router';
 import { AppRoot } from './AppRoot';
 import './fonts';
 import { AppRoutes } from './routes';
-import { createQueryClient } from '../shared/queryClient';
 import { hostTransport } from '../bridge/hostTransport';
 
 /** Draws the app's frame and the page of the window's address into `root`. */
 export function renderApp(root: HTMLElement): void {
   createRoot(root).render(
-    <AppRoot queryClient={createQueryClient()} transport={hostTransport}>
+    <AppRoot transport={hostTransport}>
       <BrowserRouter>
         <AppRoutes />
       </BrowserRouter>

@@ -39,7 +39,7 @@ export const appRoutes: RouteObject[] = [
   { path: '/login', element: page(() => import('../workspace/login/LoginPage'), 'LoginPage') },
   {
     path: '/main',
-    element: <AuthGuard>{page(() => import('../screens/MainScreen'), 'MainScreen')}</AuthGuard>,
+    element: <AuthGuard>{page(() => import('../screens/MainScreen'), 'MainRoute')}</AuthGuard>,
     children: [
       {
         path: '/main/guide',

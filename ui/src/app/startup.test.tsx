@@ -4,7 +4,6 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { passwordCredential, useSettingsStore } from '../workspace/settingsStore';
 import { AppRoot } from './AppRoot';
 import { hostTransport } from '../bridge/hostTransport';
-import { createQueryClient } from '../shared/queryClient';
 import { appRoutes } from './routes';
 import {
   type FakeHost,
@@ -28,7 +27,7 @@ function storeAccount(settings: Record<string, unknown>, password?: string): voi
 function start(path: string) {
   const router = createMemoryRouter(appRoutes, { initialEntries: [path] });
   render(
-    <AppRoot queryClient={createQueryClient()} transport={hostTransport}>
+    <AppRoot transport={hostTransport}>
       <RouterProvider router={router} />
     </AppRoot>,
   );

@@ -1,8 +1,20 @@
+import ButtonBase from '@mui/material/ButtonBase';
+import Menu from '@mui/material/Menu';
 import MenuItem from '@mui/material/MenuItem';
-import Select from '@mui/material/Select';
+import { type KeyboardEvent, useId, useState } from 'react';
+import { pathIcon } from '../../shared/widgets/icons';
 import { shownOption } from './chartData';
 
-/** A borderless drop-down; a value that is not an option shows the first option. */
+const DropDownIcon = pathIcon('M7 10l5 5 5-5z', 'DropDownIcon');
+
+// Keys that open the list from the closed drop-down, as a native select does.
+const openingKeys = new Set(['ArrowDown', 'ArrowUp', 'Enter', ' ']);
+
+/**
+ * A borderless drop-down; a value that is not an option shows the first option. A button with a
+ * menu rather than the component library's select, which brings its whole text-input stack into
+ * the one window that shows these.
+ */
 export function ChoiceMenu({
   label,
   options,
@@ -15,20 +27,67 @@ export function ChoiceMenu({
   onChange: (value: string) => void;
 }) {
   const shown = shownOption(options, value) ?? '';
+  // The drop-down while its list is open.
+  const [anchor, setAnchor] = useState<HTMLElement | null>(null);
+  const open = anchor !== null;
+  const listId = useId();
+
+  const choose = (option: string) => {
+    setAnchor(null);
+    if (option !== shown) onChange(option);
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (!openingKeys.has(event.key)) return;
+    event.preventDefault();
+    setAnchor(event.currentTarget as HTMLElement);
+  };
+
   return (
-    <Select
-      variant="standard"
-      disableUnderline
-      value={shown}
-      onChange={(event) => onChange(event.target.value)}
-      inputProps={{ 'aria-label': label }}
-      sx={{ minWidth: 160, fontSize: 14, '& .MuiSelect-select': { py: 0.5 } }}
-    >
-      {options.map((option) => (
-        <MenuItem key={option} value={option}>
-          {option}
-        </MenuItem>
-      ))}
-    </Select>
+    <>
+      <ButtonBase
+        component="div"
+        role="combobox"
+        aria-label={label}
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        aria-controls={open ? listId : undefined}
+        onClick={(event) => setAnchor(event.currentTarget)}
+        onKeyDown={onKeyDown}
+        sx={{
+          position: 'relative',
+          minWidth: 160,
+          justifyContent: 'flex-start',
+          py: 0.5,
+          pr: 3,
+          fontSize: 14,
+          lineHeight: 1.4375,
+          textAlign: 'left',
+        }}
+      >
+        <span>{shown}</span>
+        <DropDownIcon
+          sx={{ position: 'absolute', right: 0, top: 'calc(50% - 0.5em)', color: 'action.active' }}
+        />
+      </ButtonBase>
+      <Menu
+        anchorEl={anchor}
+        open={open}
+        onClose={() => setAnchor(null)}
+        variant="selectedMenu"
+        slotProps={{ list: { id: listId, role: 'listbox', 'aria-label': label } }}
+      >
+        {options.map((option) => (
+          <MenuItem
+            key={option}
+            role="option"
+            selected={option === shown}
+            aria-selected={option === shown}
+            onClick={() => choose(option)}
+          >
+            {option}
+          </MenuItem>
+        ))}
+      </Menu>
+    </>
   );
 }
