@@ -52,9 +52,43 @@ async function fetchProject(models: number): Promise<Sized> {
 
 const collect = (globalThis as { gc?: () => void }).gc;
 
-/** Timed after a collection (with --expose-gc), so that the garbage of earlier copies is not. */
+// A forced collection hands the sweeping of the whole heap to background threads, which go on for
+// tens of milliseconds after it returns; on a two-processor machine they take turns with the timed
+// call, which then waited for a processor for milliseconds at 1,000 models (the heap grows with the
+// project) and hardly at all at 300. The app derives its views without collecting first, so the
+// clock starts only once the process has been idle for a while.
+const pause = new Int32Array(new SharedArrayBuffer(4));
+
+function settle(): void {
+  for (let tries = 0; tries < 100; tries += 1) {
+    const before = process.cpuUsage();
+    Atomics.wait(pause, 0, 0, 10);
+    const used = process.cpuUsage(before);
+    if (used.user + used.system < 1000) return;
+  }
+}
+
+// Right before a timed call the listing's files have just been parsed and the collection has just
+// marked every live object, so the call's working set sits in the processor's caches as far as it
+// fits: at 100 and 300 models most of it (within the 2 MiB second-level cache of a bench machine),
+// at 1,000 models not. Sizes were then timed under different conditions, and the small ones under
+// none the app meets, where a derivation follows a fetch of seconds and the rendering of its
+// answers. Writing through a buffer far larger than those caches first times every size from memory.
+const cacheEvictor = new Uint8Array(64 * 2 ** 20);
+
+function evictCaches(): void {
+  for (let offset = 0; offset < cacheEvictor.length; offset += 64) cacheEvictor[offset] += 1;
+}
+
+/**
+ * Timed after a collection (with --expose-gc), so that the garbage of earlier copies is not, once
+ * the collection's background work is done, and with the processor's caches emptied of the data to
+ * derive from.
+ */
 function ms(action: () => unknown): number {
   collect?.();
+  settle();
+  evictCaches();
   const started = performance.now();
   action();
   return performance.now() - started;

@@ -3,7 +3,7 @@
 
 import { describe, expect, it } from 'vitest';
 import { accuracyText } from './accuracyText';
-import { sortNewestFirst } from './folderReading';
+import { newestOf, sortNewestFirst } from './folderReading';
 import { modelFolderSummary, summarizeModelFolder } from './modelSummary';
 import { selectModel } from './selection';
 import { buildVisualizeData } from './visualizeData';
@@ -68,5 +68,17 @@ describe('derivations over random project trees', () => {
       records.map((record) => record.id),
     );
     expectNewestFirst(sorted);
+  });
+
+  it('finds as newest the record that sorts first', () => {
+    const random = generator(7);
+    for (let run = 0; run < 500; run += 1) {
+      // Few minutes and few records, so that ties and undated records are common.
+      const records = Array.from({ length: random.int(6) }, (_, id) => ({
+        id,
+        created: randomCreated(random),
+      }));
+      expect(newestOf(records)?.id).toBe(sortNewestFirst(records)[0]?.id);
+    }
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseJsonText } from './fileJson';
-import { readJsonChild, sortNewestFirst } from './folderReading';
+import { newestOf, readJsonChild, sortNewestFirst } from './folderReading';
 import { at, dir, jsonFile } from './testing/projectTree';
 
 describe('readJsonChild', () => {
@@ -49,7 +49,7 @@ describe('parseJsonText', () => {
   });
 });
 
-describe('sortNewestFirst', () => {
+describe('sortNewestFirst and newestOf', () => {
   it.each([
     {
       title: 'latest first, undated last in their order',
@@ -79,6 +79,16 @@ describe('sortNewestFirst', () => {
       ],
       expected: ['ok', 'bad'],
     },
+    {
+      title: 'none dated: listing order',
+      input: [{ id: 'u1', created: 'later' }, { id: 'u2' }],
+      expected: ['u1', 'u2'],
+    },
+    {
+      title: 'a dated record after undated ones comes first',
+      input: [{ id: 'u1' }, { id: 'u2', created: null }, { id: 'd', created: at(0) }],
+      expected: ['d', 'u1', 'u2'],
+    },
     { title: 'empty', input: [], expected: [] },
   ])(
     '$title',
@@ -91,6 +101,7 @@ describe('sortNewestFirst', () => {
     }) => {
       const before = input.map((record) => record.id);
       expect(sortNewestFirst(input).map((record) => record.id)).toEqual(expected);
+      expect(newestOf(input)?.id).toBe(expected[0]);
       expect(input.map((record) => record.id)).toEqual(before);
     },
   );

@@ -109,6 +109,26 @@ function instantOf(record: { created?: unknown }): number {
   return typeof record.created === 'string' ? Date.parse(record.created) : Number.NaN;
 }
 
+/**
+ * The first record of `sortNewestFirst(records)`: the earliest listed of those with the latest
+ * `created`, else the first record when none has a readable one; undefined for none. Found in one
+ * pass without sorting, as a model tree of many folders asks this of every folder's conversions.
+ */
+export function newestOf<T extends { created?: unknown }>(records: readonly T[]): T | undefined {
+  let newest = records[0];
+  let newestInstant = newest === undefined ? Number.NaN : instantOf(newest);
+  for (let index = 1; index < records.length; index += 1) {
+    const record = records[index];
+    const instant = instantOf(record);
+    // Comparisons with NaN are false: an undated record never wins, a dated one beats an undated.
+    if (instant > newestInstant || (Number.isNaN(newestInstant) && !Number.isNaN(instant))) {
+      newest = record;
+      newestInstant = instant;
+    }
+  }
+  return newest;
+}
+
 /** Latest `created` first; records without a readable one last; ties keep their order. */
 export function sortNewestFirst<T extends { created?: unknown }>(records: readonly T[]): T[] {
   // Each date is read once, not at every comparison.

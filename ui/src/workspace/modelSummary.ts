@@ -6,9 +6,9 @@ import {
   type Children,
   childNamed,
   childrenOf,
+  newestOf,
   readFirstBenchmarkStatus,
   readResultStatus,
-  sortNewestFirst,
 } from './folderReading';
 import { BENCHMARK_FILE, CONVERTED } from '../shared/vocabulary';
 
@@ -29,7 +29,7 @@ export function modelStatus(children: Children): string | undefined {
 }
 
 function latestConvertStatus(conversions: ContentsEntry[]): string | null {
-  const [latest] = sortNewestFirst(conversions);
+  const latest = newestOf(conversions);
   return (latest && modelStatus(latest.content)) ?? null;
 }
 
@@ -40,7 +40,7 @@ function latestBenchmarkStatus(
   const candidates = conversions.filter((folder) => childNamed(folder.content, BENCHMARK_FILE));
   const ownFile = childNamed(children, BENCHMARK_FILE);
   if (ownFile) candidates.push(ownFile);
-  const [latest] = sortNewestFirst(candidates);
+  const latest = newestOf(candidates);
   if (!latest) return null;
   return readFirstBenchmarkStatus(latest === ownFile ? children : latest.content) ?? null;
 }
