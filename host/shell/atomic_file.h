@@ -10,4 +10,10 @@ namespace shell {
 // folder. Creates missing parent folders. Throws HostError naming the path and the reason.
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
+// For files the host writes out again at every start (the tray's icon): left alone when they
+// already hold `content`, else replaced as above but without the fsyncs, which only make a write
+// survive a crash of the machine, and which cost a start tens of milliseconds on a busy disk.
+// Returns whether the file was written. Throws HostError as above.
+bool replace_file_if_changed(const std::filesystem::path& path, std::string_view content);
+
 }  // namespace shell

@@ -51,9 +51,10 @@ Tray::Tray(const std::string& id, std::span<const unsigned char> icon_png,
         this, nullptr);
   }
 
-  // The indicator takes icons by name from a folder, so the compiled-in icon is written out once.
+  // The indicator takes icons by name from a folder, so the compiled-in icon is written out, and
+  // only when the folder does not hold it already.
   const std::string icon_dir = std::string(g_get_user_runtime_dir()) + "/" + id + "-icons";
-  write_file_atomically(
+  replace_file_if_changed(
       icon_dir + "/" + id + "-tray.png",
       std::string_view(reinterpret_cast<const char*>(icon_png.data()), icon_png.size()));
   indicator_->handle = adopt(app_indicator_new_with_path(id.c_str(), (id + "-tray").c_str(),
