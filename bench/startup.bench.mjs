@@ -6,7 +6,9 @@ import { setTimeout as delay } from 'node:timers/promises';
 import { binary, createWindow, launch, makeHome, pathname, shutdown } from '../e2e/lib/app.mjs';
 import { bareWindows as bare, measureUntilMarker, median, table, treePssMiB } from './lib.mjs';
 
-const RUNS = Number(process.env.BENCH_RUNS ?? 5);
+// A start varies by some 40 ms from run to run on either side (the web process's launch above all),
+// a sixth of the whole, so the medians need more runs than the memory figures would.
+const RUNS = Number(process.env.BENCH_RUNS ?? 11);
 const SETTLE_MS = 3000;
 
 async function appOneWindow() {
