@@ -53,6 +53,7 @@ export function ChoiceMenu({
         aria-controls={open ? listId : undefined}
         onClick={(event) => setAnchor(event.currentTarget)}
         onKeyDown={onKeyDown}
+        disableRipple
         sx={{
           position: 'relative',
           minWidth: 160,
@@ -62,6 +63,9 @@ export function ChoiceMenu({
           fontSize: 14,
           lineHeight: 1.4375,
           textAlign: 'left',
+          borderRadius: 0.5,
+          // No ripple, as the select had none; the keyboard focus shows as a tint.
+          '&.Mui-focusVisible': { backgroundColor: 'action.focus' },
         }}
       >
         <span>{shown}</span>
