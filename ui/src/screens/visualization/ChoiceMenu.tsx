@@ -7,9 +7,6 @@ import { shownOption } from './chartData';
 
 const DropDownIcon = pathIcon('M7 10l5 5 5-5z', 'DropDownIcon');
 
-// Keys that open the list from the closed drop-down, as a native select does.
-const openingKeys = new Set(['ArrowDown', 'ArrowUp', 'Enter', ' ']);
-
 /**
  * A borderless drop-down; a value that is not an option shows the first option. A button with a
  * menu rather than the component library's select, which brings its whole text-input stack into
@@ -36,8 +33,9 @@ export function ChoiceMenu({
     setAnchor(null);
     if (option !== shown) onChange(option);
   };
+  // The arrow keys open the list as in a native select; Enter and Space already click the button.
   const onKeyDown = (event: KeyboardEvent) => {
-    if (!openingKeys.has(event.key)) return;
+    if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
     event.preventDefault();
     setAnchor(event.currentTarget as HTMLElement);
   };
