@@ -109,32 +109,39 @@ void StoreFiles::load(const std::string& path) {
   json parsed = parse_bounded_json(text, error);
   if (!error.empty()) unreadable("the file is " + error);
   if (!parsed.is_object()) unreadable("the file does not hold a JSON object");
-  copies_[file] = std::move(parsed);
+  Copy& copy = copies_[file];
+  if (!copy.unsaved) copy.object = std::move(parsed);
 }
 
-void StoreFiles::save(const std::string& path) const {
+void StoreFiles::save(const std::string& path) {
   const std::string file = checked(path);
   auto it = copies_.find(file);
-  write_file_atomically(file, store_text(it == copies_.end() ? json::object() : it->second));
+  write_file_atomically(file, store_text(it == copies_.end() ? json::object() : it->second.object));
+  if (it != copies_.end()) it->second.unsaved = false;
 }
 
 StoreFiles::json StoreFiles::get(const std::string& path, const std::string& key) const {
   auto it = copies_.find(checked(path));
   if (it == copies_.end()) return nullptr;
-  auto value = it->second.find(key);
-  return value == it->second.end() ? json(nullptr) : *value;
+  auto value = it->second.object.find(key);
+  return value == it->second.object.end() ? json(nullptr) : *value;
+}
+
+StoreFiles::json& StoreFiles::changed_copy(const std::string& path) {
+  Copy& copy = copies_[checked(path)];
+  copy.unsaved = true;
+  return copy.object;
 }
 
 void StoreFiles::set(const std::string& path, const std::string& key, json value) {
-  auto& object = copies_.try_emplace(checked(path), json::object()).first->second;
-  object[key] = std::move(value);
+  changed_copy(path)[key] = std::move(value);
 }
 
 void StoreFiles::erase(const std::string& path, const std::string& key) {
   auto it = copies_.find(checked(path));
-  if (it != copies_.end()) it->second.erase(key);
+  if (it != copies_.end() && it->second.object.erase(key) > 0) it->second.unsaved = true;
 }
 
-void StoreFiles::reset(const std::string& path) { copies_[checked(path)] = json::object(); }
+void StoreFiles::reset(const std::string& path) { changed_copy(path) = json::object(); }
 
 }  // namespace shell

@@ -60,6 +60,29 @@ TEST_F(StoreTest, EraseAndResetChangeOnlyTheCopyUntilSaved) {
   EXPECT_EQ(nlohmann::json::parse(read()), nlohmann::json::object());
 }
 
+// One window signs out (reset, set, save) while another opens and loads the file: whatever the
+// order, the file ends up without the account, and a saved copy follows the file again.
+TEST_F(StoreTest, ALoadKeepsACopyWithUnsavedChanges) {
+  write("{\"username\": \"ada\", \"isRemember\": true}");
+  StoreFiles s(dir);
+  s.load(path);
+  s.reset(path);
+  s.load(path);  // the opening window
+  EXPECT_TRUE(s.get(path, "username").is_null());
+  s.set(path, "isFirstLogin", false);
+  s.load(path);
+  s.save(path);
+  EXPECT_EQ(nlohmann::json::parse(read()), nlohmann::json({{"isFirstLogin", false}}));
+
+  s.erase(path, "isFirstLogin");
+  s.load(path);
+  EXPECT_TRUE(s.get(path, "isFirstLogin").is_null());
+  s.save(path);
+  write("{\"jupyterPort\": \"8888\"}");  // edited outside the app
+  s.load(path);
+  EXPECT_EQ(s.get(path, "jupyterPort"), "8888");
+}
+
 TEST_F(StoreTest, UnreadableFilesFailAndKeepTheCopy) {
   struct Case {
     const char* name;
@@ -137,9 +160,10 @@ TEST_F(StoreTest, NestingIsBoundedAsCorruptionIs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(path + ".unreadable");
-    write("{\"isFirstLogin\": false, \"deep\": " + nested_arrays(c.depth) + "}");
     StoreFiles s(dir);
-    s.set(path, "isFirstLogin", true);
+    write("{\"isFirstLogin\": true}");
+    s.load(path);
+    write("{\"isFirstLogin\": false, \"deep\": " + nested_arrays(c.depth) + "}");
     if (c.loads) {
       s.load(path);
       EXPECT_EQ(s.get(path, "isFirstLogin"), false);

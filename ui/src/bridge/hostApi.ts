@@ -87,6 +87,10 @@ export interface HostApi {
 
   /** Key-value store files: one JSON object per path, one in-memory copy shared by all windows. */
   store: {
+    /**
+     * Replaces the copy with the file, unless the copy holds changes not yet saved (another
+     * window's write in progress): the file is then only checked.
+     */
     load(path: string): Promise<void>;
     save(path: string): Promise<void>;
     get(path: string, key: string): Promise<Json>;

@@ -1,6 +1,7 @@
 // An in-memory stand-in for the host bridge, for unit and component tests only. It keeps the
-// host's store semantics: one copy per path, load replaces it from "disk" and rejects for a file
-// that is missing, empty, not JSON or not a JSON object, save writes the copy back.
+// host's store semantics: one copy per path, load replaces it from "disk" (unless the copy holds
+// unsaved changes) and rejects for a file that is missing, empty, not JSON or not a JSON object,
+// save writes the copy back.
 import type { HostApi, HostEvent, Json } from '../hostApi';
 
 type JsonObject = Record<string, Json>;
@@ -43,6 +44,8 @@ function unavailable(facility: string): never {
 
 export function createFakeHost(): FakeHost {
   const copies = new Map<string, JsonObject>();
+  /** Paths whose copy changed since its last load or save. */
+  const unsaved = new Set<string>();
   const listeners = new Map<number, { name: string; action: (event: HostEvent) => void }>();
   let nextHandle = 1;
   let nextEventId = 1;
@@ -119,24 +122,31 @@ export function createFakeHost(): FakeHost {
         if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
           throw new Error(`${path} does not hold a JSON object`);
         }
-        copies.set(path, parsed as JsonObject);
+        if (!unsaved.has(path)) copies.set(path, parsed as JsonObject);
       },
       save: async (path) => {
         await Promise.resolve();
         if (!fake.savesAllowed) throw new Error(`Permission denied: ${path}`);
         fake.disk.set(path, JSON.stringify(copyOf(path)));
+        unsaved.delete(path);
       },
       get: (path, key) => Promise.resolve(copyOf(path)[key] ?? null),
       set: (path, key, value) => {
         copyOf(path)[key] = value;
+        unsaved.add(path);
         return Promise.resolve();
       },
       delete: (path, key) => {
-        delete copyOf(path)[key];
+        const copy = copies.get(path);
+        if (copy !== undefined && Object.hasOwn(copy, key)) {
+          delete copy[key];
+          unsaved.add(path);
+        }
         return Promise.resolve();
       },
       reset: (path) => {
         copies.set(path, {});
+        unsaved.add(path);
         return Promise.resolve();
       },
     },
