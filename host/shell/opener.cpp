@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "drawing_mode.h"
 #include "error.h"
 #include "gobject_ptr.h"
 #include "outside_input.h"
@@ -49,8 +50,10 @@ void open_in_default_browser(std::string_view url) {
     throw HostError("Not allowed to open " + std::string(url));
   }
   const std::string address(url);
+  auto launch = adopt(g_app_launch_context_new());
+  restore_user_environment(launch.get());
   GErrorHolder error;
-  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, error.out())) {
+  if (!g_app_info_launch_default_for_uri(address.c_str(), launch.get(), error.out())) {
     throw HostError("Cannot open " + address + ": " + error.message());
   }
 }

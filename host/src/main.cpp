@@ -11,6 +11,7 @@
 #include "identity.h"
 #include "save_file.h"
 #include "shell/application.h"
+#include "shell/drawing_mode.h"
 #include "shell/error.h"
 #include "shell/paths.h"
 #include "shell/single_instance.h"
@@ -50,6 +51,8 @@ shell::CloseAction close_action(std::string_view label, bool tray_host_present) 
 int main(int argc, char** argv) {
   using namespace halyard;
   const bool automation = has_flag(argc, argv, "--automation");
+  // Before GTK, WebKit or any thread starts: this changes the process environment.
+  shell::skip_gl_setup();
   g_set_prgname("halyard");
   g_set_application_name(std::string(kProductName).c_str());
   if (!gtk_init_check(&argc, &argv)) {
@@ -82,25 +85,28 @@ int main(int argc, char** argv) {
       if (!instance) return 0;
     }
     app = std::make_unique<shell::Application>(config);
+
+    // 2. The main window. Its web process starts at once and loads the page while the rest is
+    //    set up here; nothing it asks for is answered before the event loop runs, below.
+    app->create_window(main_window_spec());
     remove_stale_part_files(shell::download_dir());
 
-    // The tray's menu is built for the signed-out state before anything can report a sign-in.
+    // 3. The tray's menu is built for the signed-out state before anything can report a sign-in.
     shell::Tray tray(std::string(kBundleIdentifier), tray_icon_png(),
                      [&app](const std::string& id) { on_tray_item(*app, id); });
     tray.set_menu(build_tray_menu(false));
 
-    // 2. Key-value store files: served by the shell's bridge to every window.
-    // 3. Host commands.
+    // 4. Host commands; the store files are served by the shell's bridge to every window.
     app->set_command_handler(cmd::make_dispatcher(*app));
 
-    // 4. The sign-in state reported by any window drives the tray menu.
+    // 5. The sign-in state reported by any window drives the tray menu.
     app->events().listen("transfer-login-info", [&app, &tray](const auto& payload) {
       if (auto signed_in = signed_in_from_payload(payload))
         update_tray_menu(*app, tray, *signed_in);
     });
 
-    // 5. Tray clicks arrive through the callback given to the tray above.
-    // 6. Window events: closing the main window hides the whole application where a tray host
+    // 6. Tray clicks arrive through the callback given to the tray above.
+    // 7. Window events: closing the main window hides the whole application where a tray host
     //    shows the icon that brings it back; without one nothing could, so closing it quits (task
     //    scripts run on the server and go on).
     app->set_close_request_handler(
@@ -110,8 +116,7 @@ int main(int argc, char** argv) {
       if (!present && app->application_hidden()) app->show_application(kMainLabel);
     });
 
-    // 7. The main window, then the event loop.
-    app->create_window(main_window_spec());
+    // 8. The event loop.
     return app->run();
   } catch (const shell::HostError& e) {
     std::fprintf(stderr, "%s cannot start: %s\n", kProductName.data(), e.what());

@@ -312,6 +312,25 @@ describe('resetConfig', () => {
     expect(store.getState().config).toEqual({});
   });
 
+  it.each([
+    ['opens just after the sign-out began', false],
+    ['began loading just before it', true],
+  ])('forgets the account in the file when another window %s', async (_, otherFirst) => {
+    await load();
+    const other = createSettingsStore();
+    await other.getState().openSettingsFile();
+
+    const otherLoad = otherFirst ? other.getState().initializeStore() : null;
+    const signOut = store.getState().resetConfig();
+    const loading = otherLoad ?? other.getState().initializeStore();
+    await signOut;
+    await vi.advanceTimersByTimeAsync(1000);
+    await loading;
+
+    expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
+    expect(other.getState().config).toMatchObject({ username: null, isRemember: false });
+  });
+
   it('forgets the account even when the credential store is unavailable, and says so', async () => {
     await load();
     host.credentialsAvailable = false;

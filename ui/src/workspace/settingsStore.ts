@@ -161,18 +161,30 @@ async function readSettingsFile(
     return null;
   };
 
-  try {
-    await store.load(file);
-  } catch {
+  // The host answers a window's calls in the order they were made, so each step sends what it
+  // can without waiting for the answer before: every round trip here delays the first screen.
+  const loading = store.load(file).then(
+    () => true,
     // Missing, empty or unreadable: a first start. The host keeps an unreadable file aside.
-    await store
+    () => false,
+  );
+  const storedPassword = store.get(file, 'password').then(
+    (value) => ({ value }),
+    (cause: unknown) => ({ cause }),
+  );
+  const loaded = await loading;
+  let plainPassword: Json = null;
+  let firstStartNoted: Promise<unknown> = Promise.resolve();
+  if (loaded) {
+    // Only a file that loaded can hold the password of an earlier release.
+    const answer = await storedPassword;
+    if ('cause' in answer) collect('Could not read the setting password')(answer.cause);
+    else plainPassword = answer.value;
+  } else {
+    firstStartNoted = store
       .set(file, 'isFirstLogin', notedFirstLogin ?? true)
       .catch(collect('Could not write the setting isFirstLogin'));
   }
-
-  const plainPassword = await store
-    .get(file, 'password')
-    .catch(collect('Could not read the setting password'));
   const legacyPassword = plainPassword === null ? null : text(plainPassword);
   if (plainPassword !== null) {
     await moveLegacyPassword(file, legacyPassword).catch(
@@ -180,28 +192,35 @@ async function readSettingsFile(
     );
   }
 
-  await saveFile(file).catch((error: unknown) => failures.push(error as Error));
-
+  const saving = Promise.all([
+    firstStartNoted,
+    saveFile(file).catch((error: unknown) => failures.push(error as Error)),
+  ]);
   const read = (key: Exclude<SettingsKey, SecretKey>) =>
     store.get(file, key).catch(collect(`Could not read the setting ${key}`));
-  const [username, isRemember, projectPath, jupyterIp, jupyterPort, isFirstLogin] =
+  const [, [username, isRemember, projectPath, jupyterIp, jupyterPort, isFirstLogin]] =
     await Promise.all([
-      read('username'),
-      read('isRemember'),
-      read('projectPath'),
-      read('jupyterIp'),
-      read('jupyterPort'),
-      read('isFirstLogin'),
+      saving,
+      Promise.all([
+        read('username'),
+        read('isRemember'),
+        read('projectPath'),
+        read('jupyterIp'),
+        read('jupyterPort'),
+        read('isFirstLogin'),
+      ]),
     ]);
-  const password =
+  // The two entries are independent: asked for together.
+  const [password, jupyterToken] = await Promise.all([
     plainPassword !== null
       ? legacyPassword
-      : await credentials
+      : credentials
           .get(passwordCredential.service, passwordCredential.account)
-          .catch(collect('Could not read the password from the credential store'));
-  const jupyterToken = await credentials
-    .get(tokenCredential.service, tokenCredential.account)
-    .catch(collect('Could not read the server token from the credential store'));
+          .catch(collect('Could not read the password from the credential store')),
+    credentials
+      .get(tokenCredential.service, tokenCredential.account)
+      .catch(collect('Could not read the server token from the credential store')),
+  ]);
 
   return {
     settings: {
@@ -245,8 +264,9 @@ export function createSettingsStore() {
       settingsFile: null,
 
       openSettingsFile: async () => {
-        const { path } = host();
-        set({ settingsFile: await path.join(await path.configDir(), settingsFileName) });
+        // Joined here rather than by the host: a round trip less before the first screen.
+        const folder = (await host().path.configDir()).replace(/\/+$/, '');
+        set({ settingsFile: `${folder}/${settingsFileName}` });
       },
 
       saveConfigInfo: async (partial) => {

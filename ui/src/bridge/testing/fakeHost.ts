@@ -38,6 +38,20 @@ export function secretKey(service: string, account: string): string {
   return `${service}/${account}`;
 }
 
+/** Runs `work` now and settles with its outcome a turn later. */
+function answerLater<T>(work: () => T): Promise<T> {
+  let outcome: { value: T } | { error: unknown };
+  try {
+    outcome = { value: work() };
+  } catch (error) {
+    outcome = { error };
+  }
+  return Promise.resolve().then(() => {
+    if ('error' in outcome) throw outcome.error;
+    return outcome.value;
+  });
+}
+
 function unavailable(facility: string): never {
   throw new Error(`${facility} is not available in the fake host`);
 }
@@ -109,27 +123,29 @@ export function createFakeHost(): FakeHost {
       join: (...parts) => Promise.resolve(parts.join('/')),
     },
     store: {
-      load: async (path) => {
-        await Promise.resolve();
-        const text = fake.disk.get(path);
-        if (text === undefined) throw new Error(`${path} does not exist`);
-        let parsed: unknown;
-        try {
-          parsed = JSON.parse(text);
-        } catch {
-          throw new Error(`${path} is not JSON`);
-        }
-        if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
-          throw new Error(`${path} does not hold a JSON object`);
-        }
-        if (!unsaved.has(path)) copies.set(path, parsed as JsonObject);
-      },
-      save: async (path) => {
-        await Promise.resolve();
-        if (!fake.savesAllowed) throw new Error(`Permission denied: ${path}`);
-        fake.disk.set(path, JSON.stringify(copyOf(path)));
-        unsaved.delete(path);
-      },
+      // Like the host, each call does its work when it arrives, so calls take effect in the
+      // order they were made whoever awaits what; the answers come back asynchronously.
+      load: (path) =>
+        answerLater(() => {
+          const text = fake.disk.get(path);
+          if (text === undefined) throw new Error(`${path} does not exist`);
+          let parsed: unknown;
+          try {
+            parsed = JSON.parse(text);
+          } catch {
+            throw new Error(`${path} is not JSON`);
+          }
+          if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+            throw new Error(`${path} does not hold a JSON object`);
+          }
+          if (!unsaved.has(path)) copies.set(path, parsed as JsonObject);
+        }),
+      save: (path) =>
+        answerLater(() => {
+          if (!fake.savesAllowed) throw new Error(`Permission denied: ${path}`);
+          fake.disk.set(path, JSON.stringify(copyOf(path)));
+          unsaved.delete(path);
+        }),
       get: (path, key) => Promise.resolve(copyOf(path)[key] ?? null),
       set: (path, key, value) => {
         copyOf(path)[key] = value;

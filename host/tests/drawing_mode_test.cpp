@@ -1,0 +1,39 @@
+#include "shell/drawing_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/gobject_ptr.h"
+
+namespace {
+
+bool launch_environment_has(GAppLaunchContext* launch, const std::string& entry) {
+  gchar** environment = g_app_launch_context_get_environment(launch);
+  bool found = false;
+  for (gchar** it = environment; it && *it; ++it) found = found || entry == *it;
+  g_strfreev(environment);
+  return found;
+}
+
+}  // namespace
+
+// The settings go to GDK and WebKit in this process only: a value the user set stays, and the
+// default browser starts with the environment as the user had it.
+TEST(DrawingMode, SkipsGlWithoutOverridingTheUserOrLeakingIntoLaunchedPrograms) {
+  ::setenv("GDK_GL", "always", 1);
+  ::unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+
+  shell::skip_gl_setup();
+  EXPECT_STREQ(std::getenv("GDK_GL"), "always");
+  EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE"), "1");
+
+  auto launch = shell::adopt(g_app_launch_context_new());
+  shell::restore_user_environment(launch.get());
+  EXPECT_TRUE(launch_environment_has(launch.get(), "GDK_GL=always"));
+  EXPECT_FALSE(launch_environment_has(launch.get(), "WEBKIT_DISABLE_COMPOSITING_MODE=1"));
+
+  ::unsetenv("GDK_GL");
+  ::unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+}
