@@ -1,6 +1,6 @@
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vite';
-import { fontFaces } from './vite-plugins/fontFaces';
+import { fontFaces } from './vite-plugins/fontFaces.ts';
 
 // The host serves this build from memory at app://localhost/ and answers every unknown path with
 // index.html, so the page needs absolute asset paths. Style sheets come with the chunks that
