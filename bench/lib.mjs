@@ -47,11 +47,34 @@ async function waitForFile(file, limitMs = 30000) {
   }
 }
 
+/**
+ * Waits (at most `limitMs`) until every process of `pids` has gone. A program's helper processes
+ * (WebKit's web and network processes) end after it does; the next measurement must not share the
+ * processors with them.
+ */
+export async function waitUntilGone(pids, limitMs = 10000) {
+  const until = Date.now() + limitMs;
+  while (pids.some(isRunning) && Date.now() < until) await delay(5);
+}
+
+/** Whether `pid` is a process that has not ended (an unreaped one has). */
+function isRunning(pid) {
+  try {
+    // "pid (comm) state ...": the state follows the last ")" (a comm may hold one).
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
 async function stop(child) {
   if (child.exitCode !== null) return;
+  const tree = processTree(child.pid);
   const exited = new Promise((resolve) => child.once('exit', resolve));
   child.kill('SIGTERM');
   await exited;
+  await waitUntilGone(tree);
 }
 
 /**

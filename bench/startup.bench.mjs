@@ -4,7 +4,7 @@
 // Run inside scripts/with-desktop.sh (see bench/run.sh).
 import { setTimeout as delay } from 'node:timers/promises';
 import { binary, createWindow, launch, makeHome, pathname, shutdown } from '../e2e/lib/app.mjs';
-import { bareWindows as bare, measureUntilMarker, median, table, treePssMiB } from './lib.mjs';
+import { bareWindows as bare, measureUntilMarker, median, processTree, table, treePssMiB, waitUntilGone } from './lib.mjs';
 
 // A start varies by some 40 ms from run to run on either side (the web process's launch above all),
 // a sixth of the whole, so the medians need more runs than the memory figures would.
@@ -36,7 +36,9 @@ async function appThreeWindows() {
     // The driver's own process is not part of the app.
     return { pss: treePssMiB(app.driver.child.pid) - treePssMiB(app.driver.child.pid, { shallow: true }) };
   } finally {
+    const tree = processTree(app.driver.child.pid);
     await shutdown(app);
+    await waitUntilGone(tree);
     home.remove();
   }
 }
