@@ -7,8 +7,9 @@ import { binary, createWindow, launch, makeHome, pathname, shutdown } from '../e
 import { bareWindows as bare, measureUntilMarker, median, processTree, table, treePssMiB, waitUntilGone } from './lib.mjs';
 
 // A start varies by some 40 ms from run to run on either side (the web process's launch above all),
-// a sixth of the whole, so the medians need more runs than the memory figures would.
-const RUNS = Number(process.env.BENCH_RUNS ?? 11);
+// a sixth of the whole, so the medians need more runs than the memory figures would; an even
+// number, so that either order of the sides below comes as often.
+const RUNS = Number(process.env.BENCH_RUNS ?? 12);
 const SETTLE_MS = 3000;
 
 async function appOneWindow() {
@@ -44,12 +45,18 @@ async function appThreeWindows() {
 }
 
 const results = { app1: [], bare1: [], app3: [], bare3: [] };
+const measures = {
+  app1: () => appOneWindow(),
+  bare1: () => bareWindows(1),
+  app3: () => appThreeWindows(),
+  bare3: () => bareWindows(3),
+};
 for (let run = 0; run < RUNS; run += 1) {
-  // Alternate so that drift of the machine hits both sides alike.
-  results.app1.push(await appOneWindow());
-  results.bare1.push(await bareWindows(1));
-  results.app3.push(await appThreeWindows());
-  results.bare3.push(await bareWindows(3));
+  // Alternate so that drift of the machine hits both sides alike, and swap the order every other
+  // run so that each side follows each kind of run as often (a start right after a three-window
+  // run meets another state of the machine than one right after a one-window run).
+  const order = run % 2 === 0 ? ['app1', 'bare1', 'app3', 'bare3'] : ['bare1', 'app1', 'bare3', 'app3'];
+  for (const key of order) results[key].push(await measures[key]());
 }
 
 const m = (list, key) => median(list.map((r) => r[key]));
