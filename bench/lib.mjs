@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { processTree } from '../e2e/lib/processes.mjs';
+import { isRunning, processTree } from '../e2e/lib/processes.mjs';
 
 const bare = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'build/bench/bare_window');
 
@@ -55,17 +55,6 @@ async function waitForFile(file, limitMs = 30000) {
 export async function waitUntilGone(pids, limitMs = 10000) {
   const until = Date.now() + limitMs;
   while (pids.some(isRunning) && Date.now() < until) await delay(5);
-}
-
-/** Whether `pid` is a process that has not ended (an unreaped one has). */
-function isRunning(pid) {
-  try {
-    // "pid (comm) state ...": the state follows the last ")" (a comm may hold one).
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
-  } catch {
-    return false;
-  }
 }
 
 async function stop(child) {

@@ -46,9 +46,9 @@ async function appThreeWindows() {
 
 const results = { app1: [], bare1: [], app3: [], bare3: [] };
 const measures = {
-  app1: () => appOneWindow(),
+  app1: appOneWindow,
   bare1: () => bareWindows(1),
-  app3: () => appThreeWindows(),
+  app3: appThreeWindows,
   bare3: () => bareWindows(3),
 };
 for (let run = 0; run < RUNS; run += 1) {
