@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 
+#include "bridge.h"
 #include "bridge_script.h"
 #include "error.h"
 #include "main_thread.h"
+#include "opener.h"
 #include "outside_input.h"
 #include "paths.h"
 #include "window_fit.h"
@@ -47,7 +49,7 @@ Application::Application(AppConfig config)
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, "app");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
-  if (config_.automation) {
+  if (config_.views.automation) {
     webkit_web_context_set_automation_allowed(context_.get(), TRUE);
     g_signal_connect(context_.get(), "automation-started", G_CALLBACK(on_automation_started), this);
   }
@@ -69,7 +71,9 @@ Window& Application::create_window(const WindowSpec& spec) {
   }
   if (find_window(spec.label)) throw HostError("a window labelled " + spec.label + " exists");
   const std::uint64_t id = next_window_id_++;
-  auto window = std::make_unique<Window>(*this, id, spec);
+  WindowOwner& owner = *this;
+  auto window = std::make_unique<Window>(owner, context_.get(), config_.views, id, spec,
+                                         bridge_script_for(spec.label));
   Window& created = *window;
   windows_.emplace(id, std::move(window));
   broadcast_labels();
@@ -100,24 +104,47 @@ void Application::broadcast(const nlohmann::json& message) {
 
 void Application::broadcast_labels() { broadcast({{"kind", "labels"}, {"labels", labels()}}); }
 
-void Application::window_destroyed(std::uint64_t id) {
+void Application::page_called(Window& window, const std::string& op, const nlohmann::json& args,
+                              Reply reply) {
+  answer_page_call(*this, window, op, args, std::move(reply));
+}
+
+void Application::page_replaced(Window& window) {
+  // The old page's sockets and requests go with it.
+  net_.drop_owner(window.id());
+}
+
+void Application::external_link_clicked(Window& /*window*/, std::string_view uri) {
+  try {
+    open_in_browser(uri);
+  } catch (const HostError& e) {
+    g_warning("%s", e.what());
+  }
+}
+
+void Application::open_in_browser(std::string_view url) const {
+  open_in_default_browser(url, config_.views.drawing.variables_set);
+}
+
+void Application::window_destroyed(Window& window) {
+  const std::uint64_t id = window.id();
   net_.drop_owner(id);
   std::erase(hidden_by_app_, id);
   windows_.erase(id);
   broadcast_labels();
 }
 
-bool Application::close_requested(Window& window) {
+CloseAnswer Application::close_requested(Window& window) {
   switch (close_handler_ ? close_handler_(window) : CloseAction::close) {
     case CloseAction::close:
-      return true;
+      return CloseAnswer::close;
     case CloseAction::hide_application:
       hide_application();
-      return false;
+      return CloseAnswer::keep_open;
     case CloseAction::quit:
       quit(0);
   }
-  return false;
+  return CloseAnswer::keep_open;
 }
 
 void Application::hide_application() {
@@ -152,19 +179,15 @@ void Application::run_command(const std::string& name, const nlohmann::json& arg
   CommandDone done = [answer = std::move(answer)](CommandOutcome outcome) {
     post_to_main([answer, outcome = std::move(outcome)] { answer(outcome); });
   };
-  if (!command_handler_) {
-    done({nullptr, "command " + name + " not found"});
-    return;
-  }
-  command_handler_(name, args, caller, std::move(done));
+  CommandCall call{*this, name, args, caller, std::move(done)};
+  if (!commands_.dispatch(name, call)) call.fail("command " + name + " not found");
 }
 
 std::string Application::bridge_script_for(const std::string& label) const {
   // The configuration folder comes with the page, so that opening the settings file, the first
   // thing every page does, does not wait for an answer from this side.
-  nlohmann::json init = {{"label", label},
-                         {"labels", labels()},
-                         {"configDir", config_dir(config_.bundle_identifier)}};
+  nlohmann::json init = {
+      {"label", label}, {"labels", labels()}, {"configDir", config_dir(config_.bundle_identifier)}};
   std::string script = "{\nconst INIT = " + init.dump() + ";\n";
   script += bridge_script();
   script += "\n}\n";

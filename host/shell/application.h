@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "commands.h"
 #include "credentials.h"
 #include "downloader.h"
 #include "event_bus.h"
@@ -31,38 +32,20 @@ namespace shell {
 struct AppConfig {
   std::string bundle_identifier;
   AssetTable assets;
-  // Run under WebDriver: allow automation and mark every view as controlled by it.
-  bool automation = false;
-  // Copy the pages' console messages to standard output (diagnostics).
-  bool console_to_stdout = false;
-  // What a window shows before its page has painted (a CSS colour), so it never flashes white.
-  std::string background = "#FFFFFF";
+  ViewSettings views;
   // Deployment settings the pages may read (addresses of outside services and the like).
   nlohmann::json page_settings = nlohmann::json::object();
   // The name under which the credential store files this app's entries (the bundle identifier
   // followed by ".Credential" when empty). Entries are found by it, so it never changes once
   // released.
   std::string credential_schema{};
-  // Time limits and size bounds of the pages' HTTP requests, sockets and downloads.
+  // Time limits, size bounds and connection pools of the pages' HTTP requests, sockets and
+  // downloads.
   NetLimits net_limits;
   // The HTTP methods the pages may use; any other is refused.
   std::vector<std::string> http_methods = {"GET"};
 };
 
-// The outcome of a host command: a JSON value, or an error text.
-struct CommandOutcome {
-  nlohmann::json value;
-  std::optional<std::string> error;
-};
-// `done` may be called from any thread, exactly once.
-using CommandDone = std::function<void(CommandOutcome)>;
-// Who called a command: the window whose page did, so that a command can report to it alone
-// (EventBus::emit_to) while it runs.
-struct CommandCaller {
-  std::uint64_t window_id = 0;
-};
-using CommandHandler = std::function<void(const std::string& name, const nlohmann::json& args,
-                                          const CommandCaller& caller, CommandDone done)>;
 // What a close request on a window (its close button, or a page asking) leads to.
 enum class CloseAction {
   close,             // the window closes
@@ -71,10 +54,10 @@ enum class CloseAction {
 };
 using CloseRequestHandler = std::function<CloseAction(Window& window)>;
 
-class Application {
+class Application : private WindowOwner {
  public:
   explicit Application(AppConfig config);
-  ~Application();
+  ~Application() override;
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -88,7 +71,7 @@ class Application {
   Credentials& credentials() { return credentials_; }
   Notifier& notifier() { return notifier_; }
 
-  void set_command_handler(CommandHandler handler) { command_handler_ = std::move(handler); }
+  void set_commands(CommandTable commands) { commands_ = std::move(commands); }
   void set_close_request_handler(CloseRequestHandler handler) {
     close_handler_ = std::move(handler);
   }
@@ -110,18 +93,25 @@ class Application {
   int run();
   void quit(int status);
 
-  // Called by windows.
-  void dispatch_call(Window& window, const std::string& op, const nlohmann::json& args,
-                     WebKitScriptMessageReply* reply);
-  void window_destroyed(std::uint64_t id);
-  // Carries out the close handler's answer; true when the window may close.
-  bool close_requested(Window& window);
+  // Runs the command `name`; `answer` is called on the main loop. An unknown name fails with
+  // "command <name> not found".
   void run_command(const std::string& name, const nlohmann::json& args, const CommandCaller& caller,
                    CommandDone answer);
-  std::string bridge_script_for(const std::string& label) const;
-  WebKitWebContext* web_context() const { return context_.get(); }
+  // Opens `url` with the user's default handler, in the environment as the user had it; throws
+  // HostError when refused or failed (open_in_default_browser).
+  void open_in_browser(std::string_view url) const;
 
  private:
+  // What the windows report.
+  void page_called(Window& window, const std::string& op, const nlohmann::json& args,
+                   Reply reply) override;
+  void page_replaced(Window& window) override;
+  void external_link_clicked(Window& window, std::string_view uri) override;
+  // Carries out the close handler's answer.
+  CloseAnswer close_requested(Window& window) override;
+  void window_destroyed(Window& window) override;
+
+  std::string bridge_script_for(const std::string& label) const;
   void broadcast(const nlohmann::json& message);
   void broadcast_labels();
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
@@ -136,7 +126,7 @@ class Application {
   WorkerPool workers_;
   Credentials credentials_;
   Notifier notifier_;
-  CommandHandler command_handler_;
+  CommandTable commands_;
   CloseRequestHandler close_handler_;
   std::map<std::uint64_t, std::unique_ptr<Window>> windows_;
   std::vector<std::uint64_t> hidden_by_app_;

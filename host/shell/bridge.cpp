@@ -1,16 +1,13 @@
-// The page-facing calls of the bridge: one entry per operation of `window.__host`.
-#include <algorithm>
-#include <functional>
-#include <map>
+#include "bridge.h"
 
-#include "application.h"
+#include <algorithm>
+
 #include "args.h"
 #include "credentials.h"
+#include "dispatch_table.h"
 #include "notifier.h"
-#include "opener.h"
 #include "outside_input.h"
 #include "paths.h"
-#include "reply.h"
 
 namespace shell {
 namespace {
@@ -24,6 +21,7 @@ struct Call {
   const json& args;
   Reply reply;
 
+  void fail(const std::string& error) const { reply.reject(error); }
   std::string str(const char* name) const { return string_arg(args, name, op); }
   int integer(const char* name) const { return int_arg(args, name, op); }
   // The page's name for a request it may cancel; 0 for none.
@@ -36,8 +34,6 @@ struct Call {
 };
 
 constexpr std::size_t kMaxPathParts = 64;
-
-using Operation = std::function<void(Call&)>;
 
 // Answers with `value(result)` unless the call failed.
 template <typename Value>
@@ -79,8 +75,8 @@ HttpRequestSpec request_spec(const Call& c) {
   return spec;
 }
 
-const std::map<std::string, Operation>& operations() {
-  static const std::map<std::string, Operation> table = {
+const DispatchTable<Call>& operations() {
+  static const DispatchTable<Call> table = {
       {"ready",
        [](Call& c) {
          c.window.mark_ready();
@@ -93,7 +89,7 @@ const std::map<std::string, Operation>& operations() {
          json args = c.args.value("args", json::object());
          Reply reply = c.reply;
          c.app.run_command(c.str("command"), args, CommandCaller{c.window.id()},
-                           [reply](CommandOutcome outcome) {
+                           [reply](const CommandOutcome& outcome) {
                              if (outcome.error) {
                                reply.reject(*outcome.error);
                              } else {
@@ -175,7 +171,7 @@ const std::map<std::string, Operation>& operations() {
        }},
       {"opener.open",
        [](Call& c) {
-         open_in_default_browser(c.str("url"));
+         c.app.open_in_browser(c.str("url"));
          c.reply.resolve(nullptr);
        }},
       {"credentials.get",
@@ -246,10 +242,10 @@ const std::map<std::string, Operation>& operations() {
          Application& app = c.app;
          const std::uint64_t owner = c.window.id();
          auto id = std::make_shared<int>(0);
-         *id = app.net().open_socket(c.str("url"), headers_arg(c.args, c.op), owner,
-                                     [&app, owner, id](const json& notice) {
-           app.post_to_window(owner, {{"kind", "socket"}, {"id", *id}, {"notice", notice}});
-         });
+         *id = app.net().open_socket(
+             c.str("url"), headers_arg(c.args, c.op), owner, [&app, owner, id](const json& notice) {
+               app.post_to_window(owner, {{"kind", "socket"}, {"id", *id}, {"notice", notice}});
+             });
          c.reply.resolve(*id);
        }},
       {"net.wsSend",
@@ -268,19 +264,10 @@ const std::map<std::string, Operation>& operations() {
 
 }  // namespace
 
-void Application::dispatch_call(Window& window, const std::string& op, const json& args,
-                                WebKitScriptMessageReply* reply) {
-  Call call{*this, window, op, args, Reply(reply)};
-  auto it = operations().find(op);
-  if (it == operations().end()) {
-    call.reply.reject("unknown host operation " + op);
-    return;
-  }
-  try {
-    it->second(call);
-  } catch (const std::exception& e) {
-    call.reply.reject(e.what());
-  }
+void answer_page_call(Application& app, Window& window, const std::string& op, const json& args,
+                      Reply reply) {
+  Call call{app, window, op, args, std::move(reply)};
+  if (!operations().dispatch(op, call)) call.fail("unknown host operation " + op);
 }
 
 }  // namespace shell

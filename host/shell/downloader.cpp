@@ -51,8 +51,6 @@ namespace {
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
-std::string seconds_text(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
-
 }  // namespace
 
 // Keeps the reason phrase of the latest status line ("HTTP/1.1 404 Not Found"): a redirect or
@@ -135,7 +133,8 @@ void Downloader::add_waiting() {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_text);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     for (const auto& [name, value] : transfer->job.headers) {
-      const std::string line = name + ": " + value;
+      std::string line = name;
+      line.append(": ").append(value);
       transfer->header_list = curl_slist_append(transfer->header_list, line.c_str());
     }
     // libcurl sends a given Authorization header to the first host only (no UNRESTRICTED_AUTH).

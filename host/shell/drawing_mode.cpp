@@ -1,33 +1,24 @@
 #include "drawing_mode.h"
 
-#include <array>
 #include <cstdlib>
 
 namespace shell {
-namespace {
 
-struct Setting {
-  const char* name;
-  const char* value;
-  bool set_by_app = false;
-};
-
-// GDK: no GL contexts or GL visuals for the windows. WebKit: no compositing, so no GL display.
-std::array<Setting, 2> settings{{{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}}};
-
-}  // namespace
-
-void skip_gl_setup() {
-  for (Setting& setting : settings) {
-    if (std::getenv(setting.name) != nullptr) continue;
-    setting.set_by_app = ::setenv(setting.name, setting.value, 0) == 0;
+DrawingSetup prepare_drawing(DrawingMode mode) {
+  DrawingSetup setup{mode, {}};
+  if (mode != DrawingMode::software) return setup;
+  // GDK: no GL contexts or GL visuals for the windows. WebKit: no compositing, so no GL display.
+  const struct {
+    const char* name;
+    const char* value;
+  } variables[] = {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}};
+  for (const auto& variable : variables) {
+    if (std::getenv(variable.name) != nullptr) continue;
+    if (::setenv(variable.name, variable.value, 0) == 0) {
+      setup.variables_set.emplace_back(variable.name);
+    }
   }
-}
-
-void restore_user_environment(GAppLaunchContext* launch) {
-  for (const Setting& setting : settings) {
-    if (setting.set_by_app) g_app_launch_context_unsetenv(launch, setting.name);
-  }
+  return setup;
 }
 
 }  // namespace shell

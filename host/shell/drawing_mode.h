@@ -1,19 +1,33 @@
 #pragma once
-// Every view of the app draws without the GPU: its hardware-acceleration policy is "never", and
-// nothing else in the app draws with GL. GDK and WebKit still set up GL at start unless their
-// environment tells them not to; under a software renderer that loads and relocates the whole of
-// Mesa and LLVM, about a third of a start, for nothing the app draws.
+// How the views of an app draw, chosen by the app. GDK and WebKit set up GL at start unless their
+// environment tells them not to, so an app that draws without the GPU says so before GTK starts.
 
-#include <gio/gio.h>
+#include <string>
+#include <vector>
 
 namespace shell {
 
-// Tells GDK and WebKit to leave GL alone, where the user's environment does not decide it
+enum class DrawingMode {
+  // GDK and WebKit decide, with GL where the system offers it.
+  automatic,
+  // Nothing draws with GL: no GL contexts or visuals in GDK, no compositing in WebKit, and every
+  // view's hardware-acceleration policy is "never". Under a software renderer this saves loading
+  // and relocating the whole of Mesa and LLVM at start, and a GL context with layer buffers in
+  // every view's process.
+  software,
+};
+
+// The drawing mode and what preparing it changed in the process environment.
+struct DrawingSetup {
+  DrawingMode mode = DrawingMode::automatic;
+  // The environment variables the app set for itself, which a program it starts (the default
+  // browser) does not inherit.
+  std::vector<std::string> variables_set;
+};
+
+// Prepares the process for `mode`, leaving alone every variable the user's environment sets
 // already. Call first in main, before GTK or any thread starts: it changes the process
 // environment.
-void skip_gl_setup();
-
-// Gives a program the app starts (the default browser) the environment as the user had it.
-void restore_user_environment(GAppLaunchContext* launch);
+DrawingSetup prepare_drawing(DrawingMode mode);
 
 }  // namespace shell

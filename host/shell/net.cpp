@@ -101,11 +101,13 @@ bool is_header_value(std::string_view value) {
                       [](unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; });
 }
 
-std::string seconds_text(std::chrono::seconds s) { return std::to_string(s.count()) + " s"; }
-
 std::string mib_text(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
+
+std::string seconds_text(std::chrono::seconds limit) {
+  return std::to_string(limit.count()) + " s";
+}
 
 void check_headers(const HeaderList& headers) {
   if (headers.size() > kMaxHeaders) {
@@ -230,15 +232,12 @@ void Net::Request::finish(HttpAnswer answer, std::string error) {
 Net::Net(NetLimits limits, std::vector<std::string> methods)
     : limits_(limits),
       methods_(methods.begin(), methods.end()),
-      // The project fetch keeps 28 reads in flight (PROJECT_READS_IN_FLIGHT in the UI's Jupyter
-      // client); libsoup's default of two connections per host would queue nearly all of them,
-      // and the rest are left for downloads and other calls meanwhile.
       session_(adopt(soup_session_new_with_options(
-          "timeout", static_cast<guint>(limits.idle.count()), "idle-timeout", 0u, "max-conns", 96,
-          "max-conns-per-host", 32, nullptr))),
+          "timeout", static_cast<guint>(limits.idle.count()), "idle-timeout", 0u, "max-conns",
+          limits.requests.total, "max-conns-per-host", limits.requests.per_host, nullptr))),
       socket_session_(adopt(soup_session_new_with_options(
-          "timeout", 0u, "idle-timeout", 0u, "max-conns", 64, "max-conns-per-host", 16, nullptr))) {
-}
+          "timeout", 0u, "idle-timeout", 0u, "max-conns", limits.sockets.total,
+          "max-conns-per-host", limits.sockets.per_host, nullptr))) {}
 
 Net::~Net() {
   sockets_.clear();

@@ -22,6 +22,13 @@
 
 namespace shell {
 
+// How many connections a session keeps open at once: to one server, and in all. A request beyond
+// them waits for a connection to come free.
+struct ConnectionPool {
+  int per_host = 6;
+  int total = 24;
+};
+
 struct NetLimits {
   // The longest a server may stay silent: while connecting, before its answer, within it.
   std::chrono::seconds idle{30};
@@ -31,7 +38,13 @@ struct NetLimits {
   std::size_t max_answer_bytes = std::size_t{64} << 20;
   // The largest WebSocket message accepted.
   std::size_t max_socket_message_bytes = std::size_t{16} << 20;
+  // Connections of the HTTP requests, and of the sockets (each holds one while it is open).
+  ConnectionPool requests;
+  ConnectionPool sockets{16, 64};
 };
+
+// A time limit as error texts name it: "30 s".
+std::string seconds_text(std::chrono::seconds limit);
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 

@@ -1,12 +1,6 @@
 #include "opener.h"
 
-#include <gio/gio.h>
-
-#include <string>
-
-#include "drawing_mode.h"
 #include "error.h"
-#include "gobject_ptr.h"
 #include "outside_input.h"
 
 namespace shell {
@@ -41,7 +35,15 @@ bool is_external_link(std::string_view url) {
   return false;
 }
 
-void open_in_default_browser(std::string_view url) {
+GObjectPtr<GAppLaunchContext> user_launch_context(std::span<const std::string> app_variables) {
+  auto launch = adopt(g_app_launch_context_new());
+  for (const std::string& name : app_variables) {
+    g_app_launch_context_unsetenv(launch.get(), name.c_str());
+  }
+  return launch;
+}
+
+void open_in_default_browser(std::string_view url, std::span<const std::string> app_variables) {
   if (url.size() > kMaxAddressLength) {
     throw HostError("Not allowed to open " + excerpt(url) + ": longer than " +
                     std::to_string(kMaxAddressLength) + " characters");
@@ -50,8 +52,7 @@ void open_in_default_browser(std::string_view url) {
     throw HostError("Not allowed to open " + std::string(url));
   }
   const std::string address(url);
-  auto launch = adopt(g_app_launch_context_new());
-  restore_user_environment(launch.get());
+  auto launch = user_launch_context(app_variables);
   GErrorHolder error;
   if (!g_app_info_launch_default_for_uri(address.c_str(), launch.get(), error.out())) {
     throw HostError("Cannot open " + address + ": " + error.message());

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "application.h"
 #include "assets.h"
-#include "error.h"
 #include "json_limits.h"
 #include "opener.h"
 #include "window_fit.h"
@@ -17,15 +15,15 @@ constexpr std::size_t kMaxCallBytes = std::size_t{64} << 20;
 
 }  // namespace
 
-Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
-    : app_(app), id_(id), label_(spec.label) {
+Window::Window(WindowOwner& owner, WebKitWebContext* context, const ViewSettings& view,
+               std::uint64_t id, const WindowSpec& spec, const std::string& bridge_script)
+    : owner_(owner), id_(id), label_(spec.label) {
   const WindowSpec fitted = fit_to_area(spec, work_area(nullptr));
   content_manager_ = adopt(webkit_user_content_manager_new());
-  const std::string script = app.bridge_script_for(label_);
   const std::string app_pages = std::string(kAppOrigin) + "*";
   const gchar* allow[] = {app_pages.c_str(), nullptr};
   WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), user_script);
   webkit_user_script_unref(user_script);
@@ -34,21 +32,19 @@ Window::Window(Application& app, std::uint64_t id, const WindowSpec& spec)
   g_signal_connect(content_manager_.get(), "script-message-with-reply-received::host",
                    G_CALLBACK(on_script_message), this);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager",
-      content_manager_.get(), "is-controlled-by-automation", app.config().automation, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content_manager_.get(),
+                                       "is-controlled-by-automation", view.automation, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  // The pages are forms, lists and charts drawn in SVG: nothing that needs the GPU. Composited
-  // mode would give each window's process a GL context and layer buffers, about 100 MiB a window
-  // under a software renderer, for animations the software path draws as well.
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (view.drawing.mode == DrawingMode::software) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings,
-                                                              app.config().console_to_stdout);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, view.console_to_stdout);
   GdkRGBA background;
-  const bool has_background = gdk_rgba_parse(&background, app.config().background.c_str());
+  const bool has_background = gdk_rgba_parse(&background, view.background.c_str());
   if (has_background) webkit_web_view_set_background_color(view_, &background);
   g_signal_connect(view_, "context-menu", G_CALLBACK(+[]() { return TRUE; }), nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -164,14 +160,14 @@ void Window::resize(int requested_width, int requested_height) {
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* w = static_cast<Window*>(self);
-  return w->app_.close_requested(*w) ? FALSE : TRUE;
+  return w->owner_.close_requested(*w) == CloseAnswer::close ? FALSE : TRUE;
 }
 
 void Window::on_destroy(GtkWidget*, gpointer self) {
   auto* w = static_cast<Window*>(self);
   w->disconnect_signals();
   w->window_ = nullptr;
-  w->app_.window_destroyed(w->id_);
+  w->owner_.window_destroyed(*w);
 }
 
 void Window::on_active_changed(GObject*, GParamSpec*, gpointer self) {
@@ -184,14 +180,14 @@ void Window::on_active_changed(GObject*, GParamSpec*, gpointer self) {
 void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<Window*>(self);
   if (event == WEBKIT_LOAD_STARTED) {
-    // A new document: its bridge announces itself again; the old page's sockets go with it.
+    // A new document: its bridge announces itself again.
     w->ready_ = false;
-    w->app_.net().drop_owner(w->id_);
+    w->owner_.page_replaced(*w);
   }
 }
 
 gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                  WebKitPolicyDecisionType type, gpointer) {
+                                  WebKitPolicyDecisionType type, gpointer self) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action =
@@ -199,16 +195,13 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
 
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // Links meant for a new window go to the default browser; the app never opens web windows.
+    // The app never opens web windows; the owner may open a link to another site elsewhere.
     if (uri &&
         webkit_navigation_action_get_navigation_type(action) ==
             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
         is_external_link(uri)) {
-      try {
-        open_in_default_browser(uri);
-      } catch (const HostError& e) {
-        g_warning("%s", e.what());
-      }
+      auto* w = static_cast<Window*>(self);
+      w->owner_.external_link_clicked(*w, uri);
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -248,7 +241,7 @@ gboolean Window::on_script_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
   }
   nlohmann::json args = call.value("args", nlohmann::json::object());
-  w->app_.dispatch_call(*w, call["op"].get<std::string>(), args, reply);
+  w->owner_.page_called(*w, call["op"].get<std::string>(), args, Reply(reply));
   return TRUE;
 }
 

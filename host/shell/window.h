@@ -8,13 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "drawing_mode.h"
 #include "gobject_ptr.h"
+#include "reply.h"
 
 namespace shell {
-
-class Application;
 
 struct WindowSpec {
   std::string label;
@@ -26,11 +27,47 @@ struct WindowSpec {
   int min_height = 0;
 };
 
+// How every web view of an application is set up.
+struct ViewSettings {
+  // Run under WebDriver: automation is allowed and every view is marked as controlled by it.
+  bool automation = false;
+  // Copy the pages' console messages to standard output (diagnostics).
+  bool console_to_stdout = false;
+  // What a window shows before its page has painted (a CSS colour), so it never flashes white.
+  std::string background = "#FFFFFF";
+  // As prepared at the start of main (prepare_drawing).
+  DrawingSetup drawing;
+};
+
+class Window;
+
+// Whether a window closes when asked to (its close button, or a page asking).
+enum class CloseAnswer { close, keep_open };
+
+// What a window reports to whoever owns it, on the main thread. The window decides nothing of the
+// owner's: it asks, and does what the answer says.
+class WindowOwner {
+ public:
+  virtual ~WindowOwner() = default;
+  // The window's page called the host. The call is from a page of the app, within bounds and
+  // an object with a text "op"; `reply` answers it.
+  virtual void page_called(Window& window, const std::string& op, const nlohmann::json& args,
+                           Reply reply) = 0;
+  // A new document starts loading: what the old page had under way belongs to nobody now.
+  virtual void page_replaced(Window& window) = 0;
+  // A link to another site that the page meant for a new window; the window itself stays.
+  virtual void external_link_clicked(Window& window, std::string_view uri) = 0;
+  virtual CloseAnswer close_requested(Window& window) = 0;
+  // The native window is gone; the owner deletes the Window object, here or later.
+  virtual void window_destroyed(Window& window) = 0;
+};
+
 class Window {
  public:
   // The size, minimum size and title of `spec` are first brought within the screen's work area
-  // and a sane length (window_fit.h).
-  Window(Application& app, std::uint64_t id, const WindowSpec& spec);
+  // and a sane length (window_fit.h). `bridge_script` is injected into every page it shows.
+  Window(WindowOwner& owner, WebKitWebContext* context, const ViewSettings& view, std::uint64_t id,
+         const WindowSpec& spec, const std::string& bridge_script);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -52,7 +89,8 @@ class Window {
   void show_and_focus();
   void hide();
   void request_close();  // as if the user clicked the close button
-  // Closes at once, without asking the close handler. The Window object is gone on return.
+  // Closes at once, without asking the owner. The Window object is gone on return when the owner
+  // deletes it on `window_destroyed`.
   void destroy();
   // Takes this inner size, clamped to the work area of the window's screen. A size below the
   // minimum is taken as asked (the minimum then follows it down, as a programmatic resize does on
@@ -74,7 +112,7 @@ class Window {
   void disconnect_signals();
   void set_minimum(int width, int height);
 
-  Application& app_;
+  WindowOwner& owner_;
   std::uint64_t id_;
   std::string label_;
   GtkWindow* window_ = nullptr;  // owned by GTK as a toplevel; destroyed through close

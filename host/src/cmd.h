@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shell/application.h"
+#include "shell/commands.h"
 
 namespace halyard::cmd {
 
@@ -13,7 +13,7 @@ namespace halyard::cmd {
 // with "final": true just before the command answers, whatever the outcome.
 inline constexpr std::string_view kDownloadProgressEvent = "download-progress";
 
-// Dispatches a command call by name; an unknown name fails with "command <name> not found".
-shell::CommandHandler make_dispatcher(shell::Application& app);
+// The host commands, for Application::set_commands.
+const shell::CommandTable& commands();
 
 }  // namespace halyard::cmd

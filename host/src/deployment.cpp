@@ -22,6 +22,12 @@ shell::NetLimits network_limits() {
     if (*end == '\0') limits.idle = std::chrono::seconds(std::clamp(seconds, 1L, 3600L));
   }
   limits.total = std::max(limits.total, 4 * limits.idle);
+  // The project fetch keeps 28 reads in flight (PROJECT_READS_IN_FLIGHT in the UI's Jupyter
+  // client); a browser's six connections per server would queue most of them, and the rest are
+  // left for other calls meanwhile.
+  limits.requests = {32, 96};
+  // Each open terminal holds its socket's connection for as long as it is open.
+  limits.sockets = {16, 64};
   return limits;
 }
 

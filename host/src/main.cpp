@@ -51,8 +51,11 @@ shell::CloseAction close_action(std::string_view label, bool tray_host_present) 
 int main(int argc, char** argv) {
   using namespace halyard;
   const bool automation = has_flag(argc, argv, "--automation");
-  // Before GTK, WebKit or any thread starts: this changes the process environment.
-  shell::skip_gl_setup();
+  // The pages are forms, lists and charts drawn in SVG: nothing that needs the GPU. Composited
+  // mode would give each window's process a GL context and layer buffers, about 100 MiB a window
+  // under a software renderer, for animations the software path draws as well. Prepared before
+  // GTK, WebKit or any thread starts: this changes the process environment.
+  const shell::DrawingSetup drawing = shell::prepare_drawing(shell::DrawingMode::software);
   g_set_prgname("halyard");
   g_set_application_name(std::string(kProductName).c_str());
   if (!gtk_init_check(&argc, &argv)) {
@@ -65,13 +68,14 @@ int main(int argc, char** argv) {
     config.bundle_identifier = std::string(kBundleIdentifier);
     config.credential_schema = std::string(kCredentialSchema);
     config.assets = ui_assets();
-    config.automation = automation;
-    config.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
+    config.views.automation = automation;
+    config.views.console_to_stdout = std::getenv("HALYARD_CONSOLE") != nullptr;
+    config.views.background = "#252A39";  // black 500, the surface of every screen
+    config.views.drawing = drawing;
     config.page_settings = deployment_settings();
     config.net_limits = network_limits();
     // What the Jupyter and account clients send; nothing else may reach the wire.
     config.http_methods = {"GET", "POST", "PUT", "DELETE"};
-    config.background = "#252A39";  // black 500, the surface of every screen
 
     std::unique_ptr<shell::Application> app;
 
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
     tray.set_menu(build_tray_menu(false));
 
     // 4. Host commands; the store files are served by the shell's bridge to every window.
-    app->set_command_handler(cmd::make_dispatcher(*app));
+    app->set_commands(cmd::commands());
 
     // 5. The sign-in state reported by any window drives the tray menu.
     app->events().listen("transfer-login-info", [&app, &tray](const auto& payload) {

@@ -2,19 +2,36 @@
 #include <gtk/gtk.h>
 
 #include "cmd.h"
+#include "shell/application.h"
 #include "shell/args.h"
 #include "shell/event_bus.h"
+
+namespace {
+
+// Runs a command as a page's `invoke` does and returns its error, once the answer has come back
+// on the main loop.
+std::optional<std::string> command_error(shell::Application& app, const std::string& name,
+                                         const nlohmann::json& args) {
+  std::optional<shell::CommandOutcome> outcome;
+  app.run_command(name, args, shell::CommandCaller{1},
+                  [&](const shell::CommandOutcome& o) { outcome = o; });
+  while (!outcome) g_main_context_iteration(nullptr, TRUE);
+  return outcome->error;
+}
+
+}  // namespace
 
 TEST(Dispatch, UnknownCommandsFailWithTheirName) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "needs a display";
   shell::AppConfig config;
   config.bundle_identifier = "com.example.test";
   shell::Application app(config);
-  auto dispatch = halyard::cmd::make_dispatcher(app);
-  std::optional<std::string> error;
-  dispatch("format_disk", nlohmann::json::object(), shell::CommandCaller{},
-           [&](shell::CommandOutcome outcome) { error = outcome.error; });
-  EXPECT_EQ(error, "command format_disk not found");
+  EXPECT_EQ(command_error(app, "save_file", nlohmann::json::object()),
+            "command save_file not found")
+      << "an application without commands knows none";
+  app.set_commands(halyard::cmd::commands());
+  EXPECT_EQ(command_error(app, "format_disk", nlohmann::json::object()),
+            "command format_disk not found");
 }
 
 TEST(Dispatch, ArgumentErrorsNameTheArgumentAndTheCall) {
@@ -39,16 +56,15 @@ TEST(Dispatch, SaveFileRefusesABadProgressName) {
   shell::AppConfig config;
   config.bundle_identifier = "com.example.test";
   shell::Application app(config);
-  auto dispatch = halyard::cmd::make_dispatcher(app);
+  app.set_commands(halyard::cmd::commands());
   for (const nlohmann::json& progress :
        {nlohmann::json(3), nlohmann::json(""), nlohmann::json("a\nb"),
         nlohmann::json(std::string(129, 'p'))}) {
     SCOPED_TRACE(progress.dump());
-    std::optional<std::string> error;
-    dispatch(
-        "save_file", {{"url", "http://127.0.0.1:9/x"}, {"filename", "x"}, {"progress", progress}},
-        shell::CommandCaller{1}, [&](shell::CommandOutcome outcome) { error = outcome.error; });
-    EXPECT_EQ(error, "invalid argument 'progress' of save_file");
+    EXPECT_EQ(
+        command_error(app, "save_file",
+                      {{"url", "http://127.0.0.1:9/x"}, {"filename", "x"}, {"progress", progress}}),
+        "invalid argument 'progress' of save_file");
   }
 }
 

@@ -40,6 +40,7 @@ shell::NetLimits test_limits() {
   limits.idle = std::chrono::seconds(1);
   limits.total = std::chrono::seconds(4);
   limits.max_answer_bytes = 1 << 20;
+  limits.requests = {10, 20};
   return limits;
 }
 
@@ -122,11 +123,12 @@ TEST(Net, AnswersLargerThanTheBoundAreRefused) {
 
 TEST(Net, CancelledRequestsEndAtOnceAndCloseTheirConnections) {
   ScriptedServer server(routes());
+  constexpr int kStalled = 16;
   auto limits = test_limits();
   limits.idle = std::chrono::seconds(600);  // only the cancellation can end them
   limits.total = std::chrono::seconds(600);
+  limits.requests = {kStalled, 2 * kStalled};
   shell::Net net(limits, kMethods);
-  constexpr int kStalled = 16;
   std::vector<std::optional<Result>> results(kStalled + 1);
   for (int i = 0; i < kStalled; ++i) {
     net.request(get(server.url("/api/contents")), 1, static_cast<std::uint64_t>(i + 1),
