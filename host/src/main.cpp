@@ -31,12 +31,17 @@ bool has_flag(int argc, char** argv, const char* flag) {
 }
 
 void on_tray_item(shell::Application& app, const std::string& id) {
-  if (id == "open") {
-    app.show_application(halyard::kMainLabel);
-  } else if (id == "logout") {
-    app.events().emit("logout-from-tray", nlohmann::json(""));
-  } else if (id == "quit") {
-    app.quit(0);
+  const auto action = halyard::tray_action(id);
+  if (!action) return;
+  switch (*action) {
+    case halyard::TrayAction::open:
+      app.show_application(halyard::kMainLabel);
+      break;
+    case halyard::TrayAction::logout:
+      app.events().emit("logout-from-tray", nlohmann::json(""));
+      break;
+    case halyard::TrayAction::quit:
+      app.quit(0);
   }
 }
 
