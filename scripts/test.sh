@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test suite headless: C++ unit tests, UI tests and lint, simulator tests, and the
-# whole-app tests of the real binary under Xvfb with WebDriver. Fails on the first broken suite.
+# Runs every test suite headless: C++ unit tests, UI tests and lint, simulator tests, the
+# whole-app tests of the real binary under Xvfb with WebDriver, and the Debian package installed,
+# smoke-tested and removed again. Fails on the first broken suite.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -21,5 +22,8 @@ step "Simulated GPU server"
 
 step "Host (C++) tests and whole-app tests, in a private desktop session"
 scripts/with-desktop.sh scripts/test-desktop.sh
+
+step "Debian package: lintian, install, smoke test of the installed app, desktop entry, removal"
+scripts/with-desktop.sh scripts/test-package.sh
 
 step "All suites passed"

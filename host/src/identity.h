@@ -8,6 +8,7 @@
 namespace halyard {
 
 inline constexpr std::string_view kProductName = "Halyard-beta";
+inline constexpr std::string_view kVersion = HALYARD_VERSION;  // from ui/package.json
 inline constexpr std::string_view kBundleIdentifier = "com.halyard.onprem";
 inline constexpr std::string_view kMainLabel = "main";
 // The credential store finds the saved password by this name; the first releases filed it so.

@@ -1,10 +1,11 @@
 // Start-up of the Halyard desktop host.
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "cmd.h"
 #include "deployment.h"
@@ -23,11 +24,48 @@
 
 namespace {
 
-bool has_flag(int argc, char** argv, const char* flag) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], flag) == 0) return true;
+struct CommandLine {
+  bool automation = false;
+  std::optional<int> exit_status;  // set when the command line was answered without starting
+};
+
+// Reads the options before GTK opens a display, so that --help, --version and a refused option
+// answer on a machine without one. GTK's own options (--display, ...) are taken here as well.
+CommandLine read_command_line(int& argc, char**& argv) {
+  using namespace halyard;
+  gboolean automation = FALSE;
+  gboolean version = FALSE;
+  const std::array<GOptionEntry, 3> entries{{
+      {"version", 0, 0, G_OPTION_ARG_NONE, &version, "Print the version and exit", nullptr},
+      // WebKitWebDriver starts the browser with it; no user has a use for it.
+      {"automation", 0, G_OPTION_FLAG_HIDDEN, G_OPTION_ARG_NONE, &automation, nullptr, nullptr},
+      {},
+  }};
+  std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> context(
+      g_option_context_new(nullptr), g_option_context_free);
+  g_option_context_set_summary(context.get(), "Starts the Halyard desktop app.");
+  g_option_context_add_main_entries(context.get(), entries.data(), nullptr);
+  g_option_context_add_group(context.get(), gtk_get_option_group(FALSE));
+
+  CommandLine result;
+  GError* error = nullptr;
+  if (!g_option_context_parse(context.get(), &argc, &argv, &error)) {
+    std::fprintf(stderr, "%s: %s\n", g_get_prgname(), error->message);
+    g_error_free(error);
+    result.exit_status = 2;
+  } else if (argc > 1) {
+    std::fprintf(stderr, "%s: unexpected argument \"%s\"\n", g_get_prgname(), argv[1]);
+    result.exit_status = 2;
+  } else if (version) {
+    std::printf("%s %s\n", kProductName.data(), kVersion.data());
+    result.exit_status = 0;
   }
-  return false;
+  if (result.exit_status == 2) {
+    g_autofree char* usage = g_option_context_get_help(context.get(), TRUE, nullptr);
+    std::fputs(usage, stderr);
+  }
+  result.automation = automation;
+  return result;
 }
 
 void on_tray_item(shell::Application& app, const std::string& id) {
@@ -55,14 +93,16 @@ shell::CloseAction close_action(std::string_view label, bool tray_host_present) 
 
 int main(int argc, char** argv) {
   using namespace halyard;
-  const bool automation = has_flag(argc, argv, "--automation");
+  g_set_prgname("halyard");
+  g_set_application_name(std::string(kProductName).c_str());
+  const CommandLine command_line = read_command_line(argc, argv);
+  if (command_line.exit_status) return *command_line.exit_status;
+  const bool automation = command_line.automation;
   // The pages are forms, lists and charts drawn in SVG: nothing that needs the GPU. Composited
   // mode would give each window's process a GL context and layer buffers, about 100 MiB a window
   // under a software renderer, for animations the software path draws as well. Prepared before
   // GTK, WebKit or any thread starts: this changes the process environment.
   const shell::DrawingSetup drawing = shell::prepare_drawing(shell::DrawingMode::software);
-  g_set_prgname("halyard");
-  g_set_application_name(std::string(kProductName).c_str());
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "%s cannot start: no display is available\n", kProductName.data());
     return 1;
