@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite headless: C++ unit tests, UI tests and lint, simulator tests, and the
-# whole-app tests of the real binary under Xvfb with WebDriver. Fails on the first broken suite.
+# whole-app tests of the real binary under Xvfb with WebDriver, and the whole-app smoke under a
+# Wayland compositor (weston). Fails on the first broken suite.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -21,5 +22,8 @@ step "Simulated GPU server"
 
 step "Host (C++) tests and whole-app tests, in a private desktop session"
 scripts/with-desktop.sh scripts/test-desktop.sh
+
+step "Whole-app smoke on a Wayland desktop (weston)"
+scripts/with-wayland.sh scripts/test-wayland.sh
 
 step "All suites passed"
