@@ -108,7 +108,7 @@ test('main window: tree, detail views, menus and dialogs', { skip }, async () =>
     await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Delete"]');
     await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Delete a directory"]]');
     await a.check(s, 'confirm delete dialog');
-    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Cancel"]');
+    await s.clickWhenFree('[role="dialog"] button[aria-label="Close"]');
     await noDialog(s);
 
     for (const [name, screen] of [[COMPRESSED, 'compressed model detail'], [IN_PROGRESS, 'in-progress model detail']]) {
@@ -122,7 +122,7 @@ test('main window: tree, detail views, menus and dialogs', { skip }, async () =>
     await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Benchmark"]');
     await s.waitForElement('//*[@role="dialog"][.//*[normalize-space()="Benchmark your model"]]');
     await a.check(s, 'benchmark device dialog');
-    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Cancel"]');
+    await s.clickWhenFree('[role="dialog"] button[aria-label="Close"]');
     await noDialog(s);
 
     await s.clickWhenFree('button[aria-label="Settings"]');
@@ -162,7 +162,8 @@ test('task windows and the visualization window', { skip }, async () => {
       await s.waitForElement(`[data-testid="task-page"][data-task="${task.toLowerCase()}"]`, 30000);
       await s.waitForElement('[data-testid="example-code"]', 30000);
       await a.check(s, `${task} window`);
-      await s.clickWhenFree('//button[normalize-space()="Cancel"]');
+      // Cancel closes the window under the click, which WebDriver may report as a lost window.
+      await s.click(await s.find('//button[normalize-space()="Cancel"]')).catch(() => undefined);
       await s.switchTo(main);
       await s.waitFor(`the ${task} window to close`, async () => (await s.handles()).length === 1, 30000);
     }

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { demoAccount, launch, makeHome, pathname, shutdown, signIn } from './lib/app.mjs';
 import { chartById, readCharts } from './lib/charts.mjs';
 import { readClipboard } from './lib/clipboard.mjs';
-import { onWayland, settledCapture } from './lib/screenshot.mjs';
+import { captureScreen, onWayland, settledCapture } from './lib/screenshot.mjs';
 import { serverSettings } from './lib/server.mjs';
 import { appBusName, clickTrayItem, startTrayHost } from './lib/tray.mjs';
 import { selectModel, waitForTree } from './lib/tree.mjs';
@@ -40,12 +40,18 @@ const toolkitComplaints = (log) =>
 test(`the whole app once through under ${session}: sign in, tree, task window and its code copied, visualization, quit`, { skip }, async () => {
   const trayHost = await startTrayHost();
   const home = makeHome();
-  home.writeSettings({ ...serverSettings(), projectPath: PROJECT, isFirstLogin: false });
+  home.writeSettings({ isFirstLogin: false });
   const app = await launch(home, { recordExit: true });
+  const s = app.session;
   try {
-    const s = app.session;
     await signIn(s, demoAccount());
     await s.waitFor('the main window', async () => (await pathname(s)).startsWith('/main'));
+    await s.clickWhenFree('a[href="/main/list"]');
+    // A signed-out start keeps no server: set it; its only project becomes the current one.
+    const { jupyterIp, jupyterPort } = serverSettings();
+    await s.type(await s.waitForElement('input[name="ip"]', 30000), jupyterIp);
+    await s.type(await s.find('input[name="port"]'), jupyterPort);
+    await s.clickWhenFree('[role="dialog"] button[type="submit"]');
     await waitForTree(s, PROJECT, TRAINED);
     await selectModel(s, TRAINED);
     await s.waitForElement('[data-testid="model-detail"]');
@@ -60,7 +66,8 @@ test(`the whole app once through under ${session}: sign in, tree, task window an
     await s.clickWhenFree('button[aria-label="Copy"]');
     await s.waitForElement('//*[normalize-space()="Copied!"]');
     assert.equal(await readClipboard(), code, 'another program pastes the code shown');
-    await s.clickWhenFree('//button[normalize-space()="Cancel"]');
+    // Cancel closes the window under the click, which WebDriver may report as a lost window.
+    await s.click(await s.find('//button[normalize-space()="Cancel"]')).catch(() => undefined);
     await s.switchTo(main);
     await s.waitFor('the Compress window to close', async () => (await s.handles()).length === 1, 30000);
 
@@ -76,6 +83,9 @@ test(`the whole app once through under ${session}: sign in, tree, task window an
     await waitFor('the app to end', () => existsSync(home.exitStatusFile), 30000);
     assert.equal(readFileSync(home.exitStatusFile, 'utf8').trim(), '0');
     assert.deepEqual(toolkitComplaints(app.driver.log.join('')), []);
+  } catch (e) {
+    if (shots) writeFileSync(path.join(shots, `smoke-${session}-failed.png`), captureScreen());
+    throw e;
   } finally {
     await shutdown(app);
     await trayHost.stop();
