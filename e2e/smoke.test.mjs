@@ -61,8 +61,10 @@ test(`the whole app once through under ${session}: sign in, tree, task window an
     await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Compress"]');
     await switchToNewWindow(s, [main], 'the Compress window');
     await s.waitForElement('[data-testid="task-page"][data-task="compress"]', 30000);
-    const code = await s.waitFor('the example code', () =>
-      s.execute(`return document.querySelector('[data-testid="example-code"]')?.textContent || null`), 30000);
+    // The code is final once the page has the model from the main window.
+    const code = await s.waitFor('the example code of the selected model', () =>
+      s.execute(`const code = document.querySelector('[data-testid="example-code"]')?.textContent ?? '';
+        return code.includes('/Trained models/${TRAINED}/best_fx.pt') ? code : null;`), 30000);
     await s.clickWhenFree('button[aria-label="Copy"]');
     await s.waitForElement('//*[normalize-space()="Copied!"]');
     assert.equal(await readClipboard(), code, 'another program pastes the code shown');
