@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsecret-1-dev
   libayatana-appindicator3-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev
-  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils
+  xvfb xauth openbox wmctrl xdotool imagemagick x11-utils weston
   webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools python3-gi gir1.2-gtk-3.0
   jupyter-server python3-jupyter-server python3-terminado python3-pip
   fonts-dejavu-core fonts-noto-color-emoji procps psmisc curl

@@ -11,15 +11,4 @@ ctest --test-dir build --output-on-failure
 # Kill -9 during settings saves, then the next start: nothing torn, lost or left behind.
 node scripts/fault-store-kill.mjs
 
-state="$(mktemp -d "${TMPDIR:-/tmp}/halyard-sim.XXXXXX")"
-export SIM_STATE_DIR="$state"
-trap 'sim/stop.sh >/dev/null 2>&1 || true; rm -rf "$state"' EXIT
-sim_env="$(sim/start.sh)"
-set -a
-eval "$sim_env"
-set +a
-export HALYARD_JUPYTER_URL="$JUPYTER_URL" HALYARD_ACCOUNT_URL="$ACCOUNT_URL"
-
-(cd ui && npx vitest run integration)
-
-node --test --test-concurrency=1 e2e/
+scripts/with-sim.sh bash -c '(cd ui && npx vitest run integration) && node --test --test-concurrency=1 e2e/'

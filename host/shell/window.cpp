@@ -1,5 +1,7 @@
 #include "window.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 
 #include "assets.h"
@@ -131,7 +133,9 @@ void Window::show_and_focus() {
 }
 
 void Window::hide() {
-  if (gtk_widget_get_visible(GTK_WIDGET(window_))) {
+  // Only X11 lets a window learn and choose its place; a Wayland compositor places it itself.
+  if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_))) &&
+      gtk_widget_get_visible(GTK_WIDGET(window_))) {
     Position at;
     gtk_window_get_position(window_, &at.x, &at.y);
     hidden_at_ = at;

@@ -10,6 +10,7 @@ import {
   type ValueRule,
 } from './chartData';
 import { ChartPanel } from './ChartPanel';
+import { barChartSummary, barChartTable } from './chartText';
 import { chartTheme } from './chartTheme';
 import { ChartTooltip } from './ChartTooltip';
 
@@ -56,10 +57,13 @@ export function BarChartPanel({
       testId={testId}
       bottomLegend={bottomLegend}
       marginBottom={margin.bottom}
+      table={barChartTable(bars, tooltipOf)}
     >
       <Box sx={{ position: 'absolute', inset: 0 }}>
         <ResponsiveBar<ChartBar>
           data={bars}
+          role="img"
+          ariaLabel={barChartSummary(title, bars, bottomLegend, leftLegend)}
           keys={['value']}
           indexBy="id"
           margin={margin}

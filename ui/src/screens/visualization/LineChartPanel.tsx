@@ -13,6 +13,7 @@ import {
   nearestIndex,
 } from './chartData';
 import { ChartPanel } from './ChartPanel';
+import { lineChartSummary, lineChartTable } from './chartText';
 import { chartTheme } from './chartTheme';
 import { ChartTooltip } from './ChartTooltip';
 
@@ -149,11 +150,14 @@ export function LineChartPanel({
       testId={testId}
       bottomLegend={bottomLegend}
       marginBottom={margin.bottom}
+      table={lineChartTable(series, bottomLegend)}
     >
       <Box sx={{ position: 'absolute', inset: 0 }} data-highlighted={highlighted ?? ''}>
         <HoverContext.Provider value={hover}>
           <ResponsiveLine<LineSeries>
             data={series}
+            role="img"
+            ariaLabel={lineChartSummary(title, series, bottomLegend, leftLegend)}
             margin={margin}
             theme={chartTheme}
             xScale={{ type: 'point' }}
