@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -27,9 +28,15 @@ inline std::string string_arg(const nlohmann::json& args, const char* name,
   return require_arg(args, name, call, nlohmann::json::value_t::string).get<std::string>();
 }
 
-// Any JSON number; the value is returned as a double.
+// Any finite JSON number; the value is returned as a double. A number too large for a double
+// parses as infinite, and is refused as no number could be meant by it.
 inline double number_arg(const nlohmann::json& args, const char* name, const std::string& call) {
-  return require_arg(args, name, call, nlohmann::json::value_t::number_float).get<double>();
+  const double value =
+      require_arg(args, name, call, nlohmann::json::value_t::number_float).get<double>();
+  if (!std::isfinite(value)) {
+    throw HostError(std::string("invalid argument '") + name + "' of " + call);
+  }
+  return value;
 }
 
 // Any JSON number as an int: fractions are cut off, and values beyond the range of int are held

@@ -156,8 +156,8 @@ void Window::set_minimum(int width, int height) {
 
 void Window::resize(int requested_width, int requested_height) {
   const Area area = work_area(window_);
-  const int width = fit_extent(requested_width, area.width);
-  const int height = fit_extent(requested_height, area.height);
+  const int width = fit_extent(requested_width, kSmallestWindow.width, area.width);
+  const int height = fit_extent(requested_height, kSmallestWindow.height, area.height);
   set_minimum(std::min(width, min_width_), std::min(height, min_height_));
   gtk_window_resize(window_, width, height);
 }

@@ -92,9 +92,9 @@ class Window {
   // Closes at once, without asking the owner. The Window object is gone on return when the owner
   // deletes it on `window_destroyed`.
   void destroy();
-  // Takes this inner size, clamped to the work area of the window's screen. A size below the
-  // minimum is taken as asked (the minimum then follows it down, as a programmatic resize does on
-  // macOS); a later resize at or above the minimum puts the minimum back.
+  // Takes this inner size, clamped into kSmallestWindow .. the work area of the window's screen. A
+  // size below the minimum is taken as asked (the minimum then follows it down, as a programmatic
+  // resize does on macOS); a later resize at or above the minimum puts the minimum back.
   void resize(int width, int height);
 
  private:

@@ -20,14 +20,16 @@ Area work_area(GtkWindow* window) {
   return {std::max(area.width, 1), std::max(area.height, 1)};
 }
 
-int fit_extent(int requested, int available) { return std::clamp(requested, 1, available); }
+int fit_extent(int requested, int smallest, int available) {
+  return std::clamp(requested, std::min(smallest, available), available);
+}
 
 WindowSpec fit_to_area(WindowSpec spec, Area area) {
-  spec.width = fit_extent(spec.width, area.width);
-  spec.height = fit_extent(spec.height, area.height);
-  // A minimum of 0 means "none" to GTK and stays so.
-  spec.min_width = std::clamp(spec.min_width, 0, area.width);
-  spec.min_height = std::clamp(spec.min_height, 0, area.height);
+  spec.width = fit_extent(spec.width, kSmallestWindow.width, area.width);
+  spec.height = fit_extent(spec.height, kSmallestWindow.height, area.height);
+  // Without a minimum the user could drag the window smaller than any page asks.
+  spec.min_width = fit_extent(spec.min_width, kSmallestWindow.width, area.width);
+  spec.min_height = fit_extent(spec.min_height, kSmallestWindow.height, area.height);
   spec.title = sane_title(spec.title);
   return spec;
 }

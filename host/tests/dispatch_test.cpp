@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <climits>
+#include <limits>
+
 #include "cmd.h"
 #include "shell/application.h"
 #include "shell/args.h"
@@ -49,6 +52,19 @@ TEST(Dispatch, ArgumentErrorsNameTheArgumentAndTheCall) {
     EXPECT_STREQ(e.what(), "missing argument 'filename' of save_file");
   }
   EXPECT_EQ(shell::number_arg(args, "width", "change_main_window_size"), 1200);
+  // A page's JSON holds no such numbers (the parser refuses them), but no caller may rely on it.
+  const nlohmann::json beyond = {{"width", std::numeric_limits<double>::infinity()},
+                                 {"height", std::numeric_limits<double>::quiet_NaN()}};
+  for (const char* name : {"width", "height"}) {
+    try {
+      shell::int_arg(beyond, name, "change_main_window_size");
+      FAIL() << name;
+    } catch (const shell::HostError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("invalid argument '") + name + "' of change_main_window_size");
+    }
+  }
+  EXPECT_EQ(shell::int_arg({{"width", 1e300}}, "width", "change_main_window_size"), INT_MAX);
 }
 
 TEST(Dispatch, SaveFileRefusesABadProgressName) {

@@ -4,19 +4,29 @@
 
 #include <climits>
 
-TEST(WindowFit, SizesAreClampedIntoTheWorkArea) {
+// Between 320 x 240 and the work area, sizes and minimum sizes alike; on a screen smaller than
+// that floor, the screen.
+TEST(WindowFit, SizesAreClampedBetweenTheFloorAndTheWorkArea) {
   const shell::Area area{1920, 1040};
+  const shell::Area tiny{300, 200};
   const struct {
+    shell::Area area;
     int width, height, min_width, min_height;
     int fit_width, fit_height, fit_min_width, fit_min_height;
   } cases[] = {
-      {1200, 800, 1200, 600, 1200, 800, 1200, 600},
-      {1000000, 1000000, 1000000, 1000000, 1920, 1040, 1920, 1040},
-      {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1920, 1040, 1920, 1040},
-      {0, -5, -5, 0, 1, 1, 0, 0},
-      {INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1, 1, 0, 0},
+      {area, 1200, 800, 1200, 600, 1200, 800, 1200, 600},
+      {area, 860, 640, 872, 600, 860, 640, 872, 600},
+      {area, 320, 240, 320, 240, 320, 240, 320, 240},
+      {area, 319, 239, 0, 0, 320, 240, 320, 240},
+      {area, 1000000, 1000000, 1000000, 1000000, 1920, 1040, 1920, 1040},
+      {area, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1920, 1040, 1920, 1040},
+      {area, 0, -5, -5, 0, 320, 240, 320, 240},
+      {area, 1, 1, 1, 1, 320, 240, 320, 240},
+      {area, INT_MIN, INT_MIN, INT_MIN, INT_MIN, 320, 240, 320, 240},
+      {tiny, 0, 1000, 0, 1000, 300, 200, 300, 200},
   };
   for (const auto& c : cases) {
+    const shell::Area area = c.area;
     shell::WindowSpec spec;
     spec.width = c.width;
     spec.height = c.height;
