@@ -75,7 +75,7 @@ export function PickerField({
             id={textId}
             noWrap
             data-testid="picker-text"
-            sx={{ color: text === '' ? palette.gray[800] : 'text.primary' }}
+            sx={{ color: text === '' ? 'text.secondary' : 'text.primary' }}
           >
             {text === '' ? placeholder : text}
           </Typography>
