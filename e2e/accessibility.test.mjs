@@ -171,8 +171,31 @@ test('task windows and the visualization window', { skip }, async () => {
     await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Visualize"]');
     const visualization = await s.waitFor('the Visualization window', async () => (await s.handles()).find((h) => h !== main), 30000);
     await s.switchTo(visualization);
-    await s.waitFor('the charts', async () => chartById(await readCharts(s), 'chart-loss')?.drawn, 30000);
+    const loss = await s.waitFor('the charts', async () => {
+      const chart = chartById(await readCharts(s), 'chart-loss');
+      return chart?.drawn && chart.ticks.length > 0 && chart;
+    }, 30000);
     await a.check(s, 'visualization window');
+
+    // The loss chart's values as a table: a row per epoch drawn, a column per series in the legend.
+    await s.clickWhenFree('//*[@data-testid="chart-loss"]/following-sibling::button[normalize-space()="Show the values as a table"]');
+    const table = await s.waitFor('the values table', () => s.execute(`
+      const table = document.querySelector('[data-testid="chart-loss-table"] table');
+      return table && {
+        name: table.getAttribute('aria-label'),
+        columns: [...table.querySelectorAll('thead th')].map((c) => c.textContent),
+        epochs: [...table.querySelectorAll('tbody th')].map((c) => c.textContent),
+        cells: [...table.querySelectorAll('tbody td')].map((c) => c.textContent),
+      };`));
+    assert.equal(table.name, 'Loss Function values');
+    assert.deepEqual(table.columns, ['Epoch', ...loss.legends]);
+    assert.deepEqual(table.epochs, loss.ticks);
+    assert.ok(table.cells.every((cell) => /^\d+\.\d{4}$/.test(cell)), table.cells.join());
+    assert.match(
+      await s.execute(`return document.querySelector('[data-testid="chart-loss"] svg').getAttribute('aria-label')`),
+      /^Loss Function: Loss by Epoch, 2 series \(train_loss, valid_loss\)\.$/,
+    );
+    await a.check(s, 'visualization window, values table shown');
   });
   assertClean(a);
 });

@@ -10,7 +10,8 @@ export const BLOCKING_IMPACTS = ['serious', 'critical'];
 
 /**
  * The page's violations once its transitions are over (a dialog fading in has its colours half
- * way): [{id, impact, help, targets}], one target selector per element found.
+ * way): [{id, impact, help, targets, detail}], one target selector per element found, and what
+ * is wrong with the first of them.
  */
 export async function pageViolations(s) {
   await s.waitFor('the page to stop moving', () =>
@@ -21,7 +22,8 @@ export async function pageViolations(s) {
     `const done = arguments[arguments.length - 1];
      window.axe.run(document, { resultTypes: ['violations'] })
        .then((r) => done({ ok: true, violations: r.violations.map((v) => ({
-         id: v.id, impact: v.impact, help: v.help, targets: v.nodes.map((n) => n.target.join(' ')) })) }),
+         id: v.id, impact: v.impact, help: v.help, targets: v.nodes.map((n) => n.target.join(' ')),
+         detail: v.nodes[0] ? v.nodes[0].failureSummary : '' })) }),
              (e) => done({ ok: false, error: String(e) }));`,
   );
   if (!result.ok) throw new Error(`axe failed: ${result.error}`);

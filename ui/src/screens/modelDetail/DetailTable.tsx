@@ -83,12 +83,13 @@ export function DetailTable({
     onOpenChange?.(!isOpen);
   };
   return (
-    <Box data-testid={testId} role="table">
-      {shown.map((row) => (
-        <Row key={row.key} row={row} labelWidth={labelWidth} />
-      ))}
-      {extra.length > 0 && (
-        <>
+    // The fold button stands outside the table: a table holds rows only.
+    <Box data-testid={testId}>
+      <Box role="table">
+        {shown.map((row) => (
+          <Row key={row.key} row={row} labelWidth={labelWidth} />
+        ))}
+        {extra.length > 0 && (
           <Collapse in={isOpen} timeout={300} unmountOnExit>
             <Fade in={isOpen} timeout={500}>
               <Box>
@@ -98,24 +99,26 @@ export function DetailTable({
               </Box>
             </Fade>
           </Collapse>
-          <ButtonBase
-            onClick={toggle}
-            aria-expanded={isOpen}
-            sx={{
-              mt: 1,
-              px: 1.5,
-              py: 0.5,
-              gap: 0.5,
-              borderRadius: 1,
-              fontSize: 13,
-              color: palette.gray[700],
-              '&:hover': { color: palette.white },
-            }}
-          >
-            {isOpen ? 'Show less' : 'Show more'}
-            <ExpandIcon sx={{ fontSize: 18, transform: isOpen ? 'rotate(180deg)' : undefined }} />
-          </ButtonBase>
-        </>
+        )}
+      </Box>
+      {extra.length > 0 && (
+        <ButtonBase
+          onClick={toggle}
+          aria-expanded={isOpen}
+          sx={{
+            mt: 1,
+            px: 1.5,
+            py: 0.5,
+            gap: 0.5,
+            borderRadius: 1,
+            fontSize: 13,
+            color: palette.gray[700],
+            '&:hover': { color: palette.white },
+          }}
+        >
+          {isOpen ? 'Show less' : 'Show more'}
+          <ExpandIcon sx={{ fontSize: 18, transform: isOpen ? 'rotate(180deg)' : undefined }} />
+        </ButtonBase>
       )}
     </Box>
   );

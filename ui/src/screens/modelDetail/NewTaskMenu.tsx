@@ -60,7 +60,12 @@ export function NewTaskMenu({
         }}
       >
         {groups.flatMap(({ heading, tasks }) => [
-          <ListSubheader key={heading} sx={{ lineHeight: '32px', backgroundColor: 'inherit' }}>
+          // A menu holds menu items only; the heading is a caption that keys pass over.
+          <ListSubheader
+            key={heading}
+            role="none"
+            sx={{ lineHeight: '32px', backgroundColor: 'inherit' }}
+          >
             {heading}
           </ListSubheader>,
           ...tasks.map((task) => {

@@ -80,15 +80,16 @@ export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose:
           </ListItem>
         )}
         {(projectList ?? []).map((name) => (
-          <ListItemButton
-            key={name}
-            selected={name === chosen}
-            disabled={name === projectPath}
-            onClick={() => setChosen(name)}
-          >
-            <ListItemText primary={name} />
-            {name === projectPath && <Chip size="small" label="current" />}
-          </ListItemButton>
+          <ListItem key={name} disablePadding>
+            <ListItemButton
+              selected={name === chosen}
+              disabled={name === projectPath}
+              onClick={() => setChosen(name)}
+            >
+              <ListItemText primary={name} />
+              {name === projectPath && <Chip size="small" label="current" />}
+            </ListItemButton>
+          </ListItem>
         ))}
       </List>
     </DialogFrame>

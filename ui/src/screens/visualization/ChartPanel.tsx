@@ -70,6 +70,10 @@ export function ChartPanel({
       {tableShown && (
         <Box
           id={tableId}
+          // It scrolls, so keys must be able to reach it.
+          tabIndex={0}
+          role="region"
+          aria-label={`${title} values`}
           className="custom-scrollbar"
           sx={{ maxHeight: 320, overflow: 'auto', mt: 0.5 }}
           data-testid={`${testId}-table`}

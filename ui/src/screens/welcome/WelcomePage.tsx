@@ -125,7 +125,6 @@ export function WelcomePage() {
               <ButtonBase
                 key={page}
                 onClick={() => openExternalPage(page)}
-                aria-label={[title, label].filter(Boolean).join(' ')}
                 sx={{
                   flex: 1,
                   minWidth: 0,
@@ -139,9 +138,10 @@ export function WelcomePage() {
               >
                 <Mark sx={{ fontSize: 32, color: palette.secondary[200] }} />
                 <Typography sx={{ fontSize: 11, lineHeight: 1.3, textAlign: 'center' }}>
+                  {/* The space keeps the two lines two words for the button's name. */}
                   {title && (
                     <Box component="span" sx={{ display: 'block' }}>
-                      {title}
+                      {title}{' '}
                     </Box>
                   )}
                   {label}

@@ -46,6 +46,9 @@ export function ExampleCodeView({ code, width }: ExampleCodeViewProps) {
       <Box
         component="pre"
         data-testid="example-code"
+        // A region that scrolls must be reachable by keys to be scrolled by them.
+        tabIndex={0}
+        aria-label="Example code"
         className="custom-scrollbar"
         sx={{
           m: 0,

@@ -124,7 +124,7 @@ async function prints(text: string, which = 0): Promise<void> {
 }
 
 function openMenu(): void {
-  fireEvent.click(screen.getByRole('button', { name: 'GPUs' }));
+  fireEvent.click(screen.getByRole('button', { name: /^GPUs/ }));
 }
 
 const menu = () => screen.getByRole('menu');

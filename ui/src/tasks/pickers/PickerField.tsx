@@ -33,6 +33,7 @@ export function PickerField({
 }: PickerFieldProps) {
   const [anchor, setAnchor] = useState<HTMLElement | null>(null);
   const labelId = useId();
+  const textId = useId();
   const menuId = useId();
   const close = () => setAnchor(null);
   return (
@@ -50,7 +51,8 @@ export function PickerField({
       </Box>
       <Box sx={{ flexGrow: 1, minWidth: 0 }}>
         <ButtonBase
-          aria-labelledby={labelId}
+          // Named by its label and what it reads, as a select is.
+          aria-labelledby={`${labelId} ${textId}`}
           aria-haspopup="menu"
           aria-controls={anchor ? menuId : undefined}
           aria-expanded={anchor !== null}
@@ -70,9 +72,10 @@ export function PickerField({
           }}
         >
           <Typography
+            id={textId}
             noWrap
             data-testid="picker-text"
-            sx={{ color: text === '' ? palette.gray[800] : 'text.primary' }}
+            sx={{ color: text === '' ? 'text.secondary' : 'text.primary' }}
           >
             {text === '' ? placeholder : text}
           </Typography>

@@ -101,7 +101,7 @@ export function LoginFormPanel({
           </Typography>
         )}
         {message !== null && (
-          <Typography role="alert" variant="body2" sx={{ color: 'error.main' }}>
+          <Typography role="alert" variant="body2" sx={{ color: 'error.light' }}>
             {message}
           </Typography>
         )}
