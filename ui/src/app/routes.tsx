@@ -2,7 +2,7 @@ import { type ComponentType, lazy, type ReactNode, Suspense } from 'react';
 import { Navigate, Outlet, type RouteObject, useRoutes } from 'react-router';
 import { AuthGuard } from './AuthGuard';
 import { SplashPage } from './SplashPage';
-import { taskRoute, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
+import { taskRoute, taskWindowLabel, VISUALIZATION_ROUTE } from '../shared/windowOpeners';
 import { TASK_TYPES, type TaskType } from '../shared/vocabulary';
 import { BusyOverlay } from '../shared/widgets/BusyOverlay';
 
@@ -24,13 +24,16 @@ function page<Name extends string>(
   );
 }
 
-const taskPages: { [T in TaskType]: ReactNode } = {
-  train: page(() => import('../tasks/train/TrainPage'), 'TrainPage'),
-  retrain: page(() => import('../tasks/retrain/RetrainPage'), 'RetrainPage'),
-  compress: page(() => import('../tasks/compress/CompressPage'), 'CompressPage'),
-  convert: page(() => import('../tasks/convert/ConvertPage'), 'ConvertPage'),
-  benchmark: page(() => import('../tasks/benchmark/BenchmarkPage'), 'BenchmarkPage'),
-};
+// Every task folder's page, found by its name: task T's folder holds "<Label>Page.tsx" exporting
+// "<Label>Page", Label being T's window label. A new task's page needs no line here.
+const taskPageModules = import.meta.glob<Record<string, ComponentType>>('../tasks/*/*Page.tsx');
+
+function taskPage(task: TaskType): ReactNode {
+  const name = `${taskWindowLabel(task)}Page`;
+  const load = taskPageModules[`../tasks/${task}/${name}.tsx`];
+  if (load === undefined) throw new Error(`The ${task} task has no page ${name}`);
+  return page(load, name);
+}
 
 // Task windows and the visualization window get their own branches beside "/main", so they
 // never show the main frame with its navigation rail and model tree.
@@ -60,7 +63,7 @@ export const appRoutes: RouteObject[] = [
     ),
     children: TASK_TYPES.map((task) => ({
       path: taskRoute(task),
-      element: taskPages[task],
+      element: taskPage(task),
     })),
   },
   {

@@ -1,16 +1,8 @@
 // The words every part of the app shares: task types, statuses, vision tasks, compression methods,
 // the folder kinds of a project and the names of the toolkit's result files.
 
-export const TASK_TYPES = ['train', 'compress', 'convert', 'benchmark', 'retrain'] as const;
-export type TaskType = (typeof TASK_TYPES)[number];
-
-export const taskTitles: Record<TaskType, string> = {
-  train: 'Train',
-  compress: 'Compress',
-  convert: 'Convert',
-  benchmark: 'Benchmark',
-  retrain: 'Retrain',
-};
+// The task types are the rows of the task table.
+export { TASK_TYPES, type TaskType } from './taskFacts';
 
 export const TASK_STATUSES = ['completed', 'in_progress', 'error', 'stopped'] as const;
 export type TaskStatus = (typeof TASK_STATUSES)[number];

@@ -1,23 +1,10 @@
 // The main window opens the task windows and the visualization window. A window's label is its
 // identity, so there is never more than one window per task: a second start reaches the open one.
 
-import type { TaskType } from './vocabulary';
+import { taskFacts, type TaskType, type WindowSize } from './taskFacts';
 import { host } from '../bridge/host';
 import { reasonOf } from '../bridge/errors';
 
-export interface WindowSize {
-  width: number;
-  height: number;
-  minWidth: number;
-  minHeight: number;
-}
-
-export const taskWindowSize: WindowSize = {
-  width: 872,
-  height: 800,
-  minWidth: 872,
-  minHeight: 600,
-};
 // The charts are laid out for the full height, so this window does not shrink.
 export const visualizationWindowSize: WindowSize = {
   width: 872,
@@ -37,7 +24,7 @@ export function taskWindowLabel(task: TaskType): string {
 }
 
 export function taskRoute(task: TaskType): string {
-  return `/main/examplecode/${task}`;
+  return taskFacts[task].route;
 }
 
 /** What to do when the window is open already; the opener does not wait for it. */
@@ -85,7 +72,7 @@ export function openTaskWindow(
   task: TaskType,
   route: string,
   onExisting: ExistingWindowAction,
-  size: WindowSize = taskWindowSize,
+  size: WindowSize = taskFacts[task].windowSize,
 ): Promise<void> {
   return openWindow(taskWindowLabel(task), route, onExisting, size);
 }

@@ -16,6 +16,7 @@ import {
   MODEL_FOLDER_KINDS,
   type TaskType,
 } from '../shared/vocabulary';
+import { taskFacts } from '../shared/taskFacts';
 
 type FinishedStatus = 'completed' | 'error' | 'stopped';
 
@@ -129,14 +130,6 @@ export function observeTree(
   return { watch: { ...watch, tree }, finished };
 }
 
-const taskWords: Record<TaskType, string> = {
-  train: 'Training',
-  retrain: 'Training',
-  compress: 'Compression',
-  convert: 'Conversion',
-  benchmark: 'Benchmark',
-};
-
 const outcomeWords: Record<FinishedStatus, string> = {
   completed: 'completed',
   error: 'failed',
@@ -169,7 +162,7 @@ const MAX_TAG_BYTES = 1000;
 
 /** The notification of one finished task: what finished, how, and which model. */
 export function notificationOf(task: FinishedTask): TaskNotification {
-  const title = `${taskWords[task.task]} ${outcomeWords[task.status]}`;
+  const title = `${taskFacts[task.task].outcomeWord} ${outcomeWords[task.status]}`;
   const where = task.conversion === undefined ? '' : ` (${shown(task.conversion)})`;
   const body = `${shown(task.modelName)}${where}`;
   const fits =

@@ -4,7 +4,7 @@
 
 import { create } from 'zustand';
 import type { TaskType } from '../../shared/vocabulary';
-import type { PresetInputs } from '../../tasks/presets';
+import type { PresetInputs } from '../../tasks/taskTable';
 
 export interface TaskPresetRecord {
   convertPresetData: PresetInputs['convertPresetData'];

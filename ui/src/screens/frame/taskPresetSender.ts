@@ -4,7 +4,7 @@ import type { Json } from '../../bridge/hostApi';
 import { logFailure } from '../../bridge/errors';
 import { dataTransferEvent } from '../../shared/windowEvents';
 import type { TaskType } from '../../shared/vocabulary';
-import { getExampleCodeData, type PresetInputs } from '../../tasks/presets';
+import { getExampleCodeData, type PresetInputs } from '../../tasks/taskTable';
 import { useServerConnection } from '../../workspace/connectionContext';
 import { useContentsStore } from '../../workspace/contentsModel';
 import { hasServer } from '../../workspace/contentsPolling';

@@ -4,10 +4,10 @@ import AccordionSummary from '@mui/material/AccordionSummary';
 import Box from '@mui/material/Box';
 import Typography from '@mui/material/Typography';
 import type { ReactNode } from 'react';
-import { taskTitles, type TaskType } from '../../shared/vocabulary';
+import type { TaskType } from '../../shared/vocabulary';
 import { ExpandIcon } from '../../shared/widgets/icons';
 import { palette } from '../../shared/widgets/palette';
-import { taskIcons } from '../../shared/widgets/taskIcons';
+import { taskDefinitions } from '../../tasks/taskTable';
 import type { BenchmarkEntry, FolderRecord, SelectedModelInfo } from '../../workspace/selection';
 import { usePanelOpenState } from '../frame/panelOpenState';
 import { CompressTable } from './CompressTable';
@@ -31,7 +31,7 @@ export function hasExperiments(selection: SelectedModelInfo): boolean {
 function Section({ task, children }: { task: TaskType; children: ReactNode }) {
   const expanded = usePanelOpenState((state) => state.experimentOpenInfo === task);
   const setOpen = usePanelOpenState((state) => state.setExperimentOpenInfo);
-  const Icon = taskIcons[task];
+  const { icon: Icon, facts } = taskDefinitions[task];
   return (
     <Accordion
       data-testid={`experiments-${task}`}
@@ -44,7 +44,7 @@ function Section({ task, children }: { task: TaskType; children: ReactNode }) {
       <AccordionSummary expandIcon={<ExpandIcon />}>
         <Box sx={{ display: 'flex', alignItems: 'center', gap: 1 }}>
           <Icon sx={{ fontSize: 20, color: palette.primary.default }} />
-          <Typography sx={{ fontWeight: 600 }}>{taskTitles[task]}</Typography>
+          <Typography sx={{ fontWeight: 600 }}>{facts.label}</Typography>
         </Box>
       </AccordionSummary>
       <AccordionDetails>{children}</AccordionDetails>

@@ -5,9 +5,9 @@ import ListSubheader from '@mui/material/ListSubheader';
 import Menu from '@mui/material/Menu';
 import MenuItem from '@mui/material/MenuItem';
 import { useState } from 'react';
-import { taskTitles, type TaskType } from '../../shared/vocabulary';
+import type { TaskType } from '../../shared/vocabulary';
 import { AddIcon } from '../../shared/widgets/icons';
-import { taskIcons } from '../../shared/widgets/taskIcons';
+import { taskDefinitions } from '../../tasks/taskTable';
 
 /** Its edges' distance from the window's right and bottom edges. */
 export const NEW_TASK_BUTTON_INSET = 48;
@@ -69,13 +69,13 @@ export function NewTaskMenu({
             {heading}
           </ListSubheader>,
           ...tasks.map((task) => {
-            const Icon = taskIcons[task];
+            const { icon: Icon, facts } = taskDefinitions[task];
             return (
               <MenuItem key={task} onClick={() => onChoose(task)}>
                 <ListItemIcon>
                   <Icon fontSize="small" />
                 </ListItemIcon>
-                <ListItemText>{taskTitles[task]}</ListItemText>
+                <ListItemText>{facts.label}</ListItemText>
               </MenuItem>
             );
           }),

@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import Typography from '@mui/material/Typography';
 import { useState } from 'react';
-import { taskTitles } from '../../shared/vocabulary';
+import { taskFacts } from '../../shared/taskFacts';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { palette } from '../../shared/widgets/palette';
 import { useTerminalCleanUp } from '../../tasks/frame/useTerminalCleanUp';
@@ -61,7 +61,7 @@ export function VisualizationPage() {
       </Box>
       <VisualizationSection
         section="train"
-        title={taskTitles.train}
+        title={taskFacts.train.label}
         icon={<TrainIcon fontSize="small" />}
         expanded={expanded.train}
         onToggle={() => toggle('train')}
@@ -71,7 +71,7 @@ export function VisualizationPage() {
       {compress.length > 0 && (
         <VisualizationSection
           section="compress"
-          title={taskTitles.compress}
+          title={taskFacts.compress.label}
           icon={<CompressIcon fontSize="small" />}
           expanded={expanded.compress}
           onToggle={() => toggle('compress')}
@@ -82,7 +82,7 @@ export function VisualizationPage() {
       {benchmark !== null && (
         <VisualizationSection
           section="benchmark"
-          title={taskTitles.benchmark}
+          title={taskFacts.benchmark.label}
           icon={<BenchmarkMarkIcon fontSize="small" />}
           expanded={expanded.benchmark}
           onToggle={() => toggle('benchmark')}

@@ -1,9 +1,7 @@
-// The icon of each task, and of the detail view's actions, as inline SVG (Material paths).
+// The icons of the train, compress and retrain tasks and of the detail view's actions, as inline
+// SVG (Material paths). Which task shows which icon is said in the task's definition.
 
-import type { SvgIconProps } from '@mui/material/SvgIcon';
-import type { ComponentType } from 'react';
-import type { TaskType } from '../vocabulary';
-import { BenchmarkMarkIcon, ConvertMarkIcon, pathIcon } from './icons';
+import { pathIcon } from './icons';
 
 export const TrainIcon = pathIcon(
   'M15.5 13.5c0 2-2.5 3.5-2.5 5h-2c0-1.5-2.5-3-2.5-5 0-1.93 1.57-3.5 3.5-3.5s3.5 1.57 3.5 3.5m-2.5 6h-2V21h2zm6-6.5c0 1.68-.59 3.21-1.58 4.42l1.42 1.42C20.21 17.27 21 15.23 21 13c0-2.74-1.23-5.19-3.16-6.84l-1.42 1.42C17.99 8.86 19 10.82 19 13m-3-8-4-4v3c-4.97 0-9 4.03-9 9 0 2.23.81 4.27 2.16 5.84l1.42-1.42C5.59 16.21 5 14.68 5 13c0-3.86 3.14-7 7-7v3z',
@@ -22,11 +20,3 @@ export const VisualizeIcon = pathIcon(
   'm3.5 18.49 6-6.01 4 4L22 6.92l-1.41-1.41-7.09 7.97-4-4L2 16.99z',
   'VisualizeIcon',
 );
-
-export const taskIcons: Record<TaskType, ComponentType<SvgIconProps>> = {
-  train: TrainIcon,
-  retrain: RetrainIcon,
-  compress: CompressIcon,
-  convert: ConvertMarkIcon,
-  benchmark: BenchmarkMarkIcon,
-};

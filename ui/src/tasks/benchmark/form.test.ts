@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { toResultRecord } from '../../workspace/resultRecords';
 import type { FolderRecord } from '../../workspace/selection';
-import { getExampleCodeData, readTaskPreset } from '../presets';
+import { getExampleCodeData, readTaskPreset } from '../taskTable';
 import {
   applyBenchmarkOptions,
   benchmarkFormDefaults,

@@ -1,4 +1,3 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import Box from '@mui/material/Box';
 import IconButton from '@mui/material/IconButton';
 import Tab from '@mui/material/Tab';
@@ -6,25 +5,17 @@ import Tabs from '@mui/material/Tabs';
 import TextField from '@mui/material/TextField';
 import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
-import { useMemo } from 'react';
-import { useForm, useWatch } from 'react-hook-form';
-import { logFailure } from '../../bridge/errors';
 import { GuideIcon } from '../../shared/widgets/icons';
-import { useSettingsStore } from '../../workspace/settingsStore';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
 import { openDocumentationPage } from '../frame/documentation';
 import { FieldSection } from '../frame/fields/FieldSection';
-import { useTaskHandshake } from '../frame/taskHandshake';
 import { TaskFrame } from '../frame/TaskFrame';
-import type { TaskRunPlan } from '../frame/useTaskRun';
+import { useTaskPage } from '../frame/useTaskPage';
+import { compressTask } from './definition';
 import {
   acceptRatioEdit,
-  applyCompressPreset,
   COMPRESSION_FAMILIES,
   type CompressionFamily,
-  compressionSelection,
-  type CompressForm,
-  compressFormDefaults,
   compressFormSchema,
   familyLabels,
   type RatioField,
@@ -34,36 +25,16 @@ import {
   targetModelText,
 } from './form';
 import { RatioListField } from './RatioListField';
-import { compressScript } from './script';
 
 /** Below the documentation site: how the methods and ratios work. */
 const COMPRESSION_GUIDE_PAGE = 'guides/compression';
 
-function exampleCodeOf(form: CompressForm): string {
-  try {
-    return compressScript.exampleCode(form);
-  } catch (error) {
-    logFailure('The compression script could not be shown')(error);
-    return '';
-  }
-}
-
 /** "/main/examplecode/compress": compression runs of a trained model, one per ratio typed. */
 export function CompressPage() {
-  const config = useSettingsStore((state) => state.config);
-  const defaults = useMemo(() => compressFormDefaults(config), [config]);
-  const { control, reset, getValues, setValue, trigger, clearErrors, formState } =
-    useForm<CompressForm>({
-      resolver: zodResolver(compressFormSchema),
-      mode: 'onChange',
-      defaultValues: defaults,
-    });
-  const form = useWatch({ control }) as CompressForm;
+  const page = useTaskPage(compressTask);
+  const { form } = page;
+  const { getValues, setValue, trigger, clearErrors, formState } = page.methods;
   const runEnabled = compressFormSchema.safeParse(form).success;
-
-  useTaskHandshake('compress', (preset) => {
-    reset(applyCompressPreset(compressFormDefaults(useSettingsStore.getState().config), preset));
-  });
 
   const editRatio = (field: RatioField, index: number, edited: string) => {
     const entries = getValues(field);
@@ -90,16 +61,10 @@ export function CompressPage() {
     clearErrors(['method', ...RATIO_FIELDS]);
   };
 
-  const prepareRun = (): TaskRunPlan => ({
-    runs: compressScript
-      .terminalTexts(getValues())
-      .map(({ run, text }) => ({ text, select: compressionSelection(run) })),
-  });
-
   const requiredMessage = formState.errors.method?.message;
 
   return (
-    <TaskFrame task="compress" runEnabled={runEnabled} prepareRun={prepareRun}>
+    <TaskFrame {...page.frame} runEnabled={runEnabled}>
       <FieldSection title="Target model directory">
         <TextField
           fullWidth
@@ -145,7 +110,7 @@ export function CompressPage() {
           />
         ))}
       </Box>
-      <ExampleCodeView code={exampleCodeOf(form)} />
+      <ExampleCodeView code={page.exampleCode} />
     </TaskFrame>
   );
 }

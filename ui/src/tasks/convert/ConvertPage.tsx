@@ -1,73 +1,34 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import Button from '@mui/material/Button';
 import MenuItem from '@mui/material/MenuItem';
 import Stack from '@mui/material/Stack';
 import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
-import { useMemo, useState } from 'react';
-import { Controller, useForm, useWatch } from 'react-hook-form';
-import { logFailure } from '../../bridge/errors';
+import { Controller } from 'react-hook-form';
 import { CheckIcon } from '../../shared/widgets/icons';
-import { useSettingsStore } from '../../workspace/settingsStore';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
 import { ChoiceButtons } from '../frame/fields/ChoiceButtons';
 import { FieldSection } from '../frame/fields/FieldSection';
-import { useTaskHandshake } from '../frame/taskHandshake';
 import { TaskFrame } from '../frame/TaskFrame';
-import type { TaskRunPlan } from '../frame/useTaskRun';
+import { useTaskPage } from '../frame/useTaskPage';
+import { convertTask } from './definition';
 import {
-  applyConvertPreset,
   chooseDevice,
   chooseFramework,
-  type ConvertChoices,
   type ConvertForm,
-  convertFormDefaults,
   convertFormSchema,
   convertMessages,
-  convertSelection,
   deviceItems,
   frameworkChoices,
   inputShapeTexts,
   wantsCalibration,
 } from './form';
-import type { ConvertPreset } from './preset';
-import { convertScript } from './script';
-
-function exampleCodeOf(form: ConvertForm): string {
-  try {
-    return convertScript.exampleCode(form);
-  } catch (error) {
-    logFailure('The conversion script could not be shown')(error);
-    return '';
-  }
-}
-
-const noChoices: ConvertChoices = { options: [], presetData: null };
 
 /** "/main/examplecode/convert": conversions of a model for one device, one per data type. */
 export function ConvertPage() {
-  const config = useSettingsStore((state) => state.config);
-  const defaults = useMemo(() => convertFormDefaults(config), [config]);
-  const { control, reset, getValues, setValue } = useForm<ConvertForm>({
-    resolver: zodResolver(convertFormSchema),
-    mode: 'onChange',
-    defaultValues: defaults,
-  });
-  const form = useWatch({ control }) as ConvertForm;
-  const [choices, setChoices] = useState<ConvertChoices>(noChoices);
-  const [inputShape, setInputShape] = useState<ConvertPreset['inputShape']>(null);
-  const [presetApplied, setPresetApplied] = useState(false);
-
-  useTaskHandshake('convert', (preset) => {
-    const setup = applyConvertPreset(
-      convertFormDefaults(useSettingsStore.getState().config),
-      preset,
-    );
-    reset(setup.form);
-    setChoices(setup.choices);
-    setInputShape(preset.inputShape);
-    setPresetApplied(true);
-  });
+  const page = useTaskPage(convertTask);
+  const { form } = page;
+  const { choices, inputShape, presetApplied } = page.setup;
+  const { control, getValues, setValue } = page.methods;
 
   const replaceForm = (next: ConvertForm) => {
     for (const key of Object.keys(next) as (keyof ConvertForm)[]) {
@@ -87,24 +48,13 @@ export function ConvertPage() {
     );
   };
 
-  const prepareRun = (): TaskRunPlan => {
-    const values = getValues();
-    return {
-      runs: [{ text: convertScript.terminalText(values), select: convertSelection(values) }],
-    };
-  };
-
   const frameworks = frameworkChoices(choices.options);
   const devices = deviceItems(choices.options, form.targetFramework);
   const shape = inputShapeTexts(inputShape);
   const noneChecked = !form.dataType.some((entry) => entry.value);
 
   return (
-    <TaskFrame
-      task="convert"
-      runEnabled={convertFormSchema.safeParse(form).success}
-      prepareRun={prepareRun}
-    >
+    <TaskFrame {...page.frame} runEnabled={convertFormSchema.safeParse(form).success}>
       <FieldSection title="Target model directory">
         <Typography variant="body2" sx={{ mb: 1 }}>
           Path
@@ -189,7 +139,7 @@ export function ConvertPage() {
           )}
         </Stack>
       </FieldSection>
-      <ExampleCodeView code={exampleCodeOf(form)} />
+      <ExampleCodeView code={page.exampleCode} />
     </TaskFrame>
   );
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { AvailableOption } from '../../workspace/resultRecords';
-import { readTaskPreset } from '../presets';
+import { readTaskPreset } from '../taskTable';
 import {
   applyConvertPreset,
   chooseDevice,

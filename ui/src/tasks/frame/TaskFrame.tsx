@@ -10,9 +10,8 @@ import { logFailure } from '../../bridge/errors';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { ArrowIcon, GuideIcon } from '../../shared/widgets/icons';
 import { palette } from '../../shared/widgets/palette';
-import type { TaskType } from '../../shared/vocabulary';
+import { taskFacts, type TaskType } from '../../shared/taskFacts';
 import { openDocumentationPage } from './documentation';
-import { taskDefinitions } from './taskDefinitions';
 import type { TaskRunPlan } from './useTaskRun';
 import { useTaskRun } from './useTaskRun';
 import { useTerminalCleanUp } from './useTerminalCleanUp';
@@ -58,12 +57,12 @@ export function TaskFrame({
       <Box sx={{ display: 'flex', alignItems: 'center', gap: 1.5, px: 3, py: 2 }}>
         {icon}
         <Typography variant="h5" component="h1" sx={{ flex: 1, fontWeight: 700 }}>
-          {taskDefinitions[task].title}
+          {taskFacts[task].title}
         </Typography>
         <Tooltip title="Documentation">
           <IconButton
             aria-label="Documentation"
-            onClick={() => openDocumentationPage(taskDefinitions[task].docsPage)}
+            onClick={() => openDocumentationPage(taskFacts[task].docsPage)}
           >
             <GuideIcon />
           </IconButton>

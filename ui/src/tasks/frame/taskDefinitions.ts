@@ -1,32 +1,58 @@
-// What every task window has of its own, beside its form and script: the frame's title, the text
-// in the terminal output that says the run has started its work, and its documentation page.
+// What a task folder attaches to its row of the task table (`shared/taskFacts.ts`): the task's own
+// code. The frame works from the definition a page hands it and names no task; the main window
+// reads every definition through `tasks/taskTable.ts`.
 
-import type { TaskType } from '../../shared/vocabulary';
+import type { SvgIconProps } from '@mui/material/SvgIcon';
+import type { ComponentType } from 'react';
+import type { FieldValues } from 'react-hook-form';
+import type { z } from 'zod/mini';
+import { type TaskFacts, taskFacts, type TaskType } from '../../shared/taskFacts';
+import type { Settings } from '../../workspace/settingsStore';
+import type { ScriptGenerator } from './scriptText';
+import type { PresetSchema } from './taskHandshake';
+import type { TaskRunTarget } from './useTaskRun';
 
-export interface TaskDefinition {
-  /** The frame's title. */
-  title: string;
-  /** Seen in the terminal output once the toolkit has made the task's output. */
-  successMarker: string;
-  /** Below the documentation site's address. */
-  docsPage: string;
+/** The task's code; `Inputs` is what its preset is built from in the main window. */
+export interface TaskCode<Preset, Form extends FieldValues, Setup, Inputs> {
+  /** Beside the task's name in the new-task menu and its result section. */
+  icon: ComponentType<SvgIconProps>;
+  preset: {
+    /** Checks a preset where it enters the task window, so garbage never fills a form. */
+    schema: PresetSchema<Preset>;
+    /** The preset of the model selected in the main window; fails when its data cannot be read. */
+    build: (inputs: Inputs) => Preset | Promise<Preset>;
+  };
+  form: {
+    schema: z.ZodMiniType<Form, Form>;
+    defaults: (settings: Partial<Settings> | null) => Form;
+    /** `defaults` filled from a preset, and what else the page keeps of it. */
+    applyPreset: (defaults: Form, preset: Preset) => { form: Form; setup: Setup };
+    /** What the page keeps before any preset. */
+    initialSetup: Setup;
+  };
+  /** The script the code view shows (password masked). */
+  script: Pick<ScriptGenerator<Form>, 'exampleCode'>;
+  /** Names the script in the console when it cannot be shown: "The «scriptName» script …". */
+  scriptName: string;
+  /** One terminal per target, all started by one Run; throws when the form cannot run. */
+  runs: (form: Form) => TaskRunTarget[];
 }
 
-const folderCreated = 'The folder has been created.';
+export interface TaskDefinition<
+  T extends TaskType = TaskType,
+  Preset = unknown,
+  Form extends FieldValues = FieldValues,
+  Setup = unknown,
+  Inputs = never,
+> extends TaskCode<Preset, Form, Setup, Inputs> {
+  type: T;
+  facts: TaskFacts;
+}
 
-export const taskDefinitions: { [T in TaskType]: TaskDefinition } = {
-  train: { title: 'New training', successMarker: folderCreated, docsPage: 'tasks/train' },
-  retrain: { title: 'Retraining', successMarker: folderCreated, docsPage: 'tasks/retrain' },
-  compress: { title: 'Compression', successMarker: folderCreated, docsPage: 'tasks/compress' },
-  convert: { title: 'Conversion', successMarker: folderCreated, docsPage: 'tasks/convert' },
-  benchmark: {
-    title: 'Benchmarking',
-    successMarker: 'JSON file saved',
-    docsPage: 'tasks/benchmark',
-  },
-};
-
-/** After Run, the window closes at the latest this long after the script was sent. */
-export const FALLBACK_CLOSE_MS = 15_000;
-/** Between the success marker and the window's closing. */
-export const CLOSE_AFTER_SUCCESS_MS = 500;
+/** Task `type`'s definition: its row of facts with `code` attached. */
+export function defineTask<T extends TaskType, Preset, Form extends FieldValues, Setup, Inputs>(
+  type: T,
+  code: TaskCode<Preset, Form, Setup, Inputs>,
+): TaskDefinition<T, Preset, Form, Setup, Inputs> {
+  return { type, facts: taskFacts[type], ...code };
+}

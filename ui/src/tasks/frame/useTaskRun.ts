@@ -11,10 +11,14 @@ import {
   REFRESH_CONTENTS,
 } from '../../shared/windowEvents';
 import { MAIN_LABEL } from '../../shared/windowOpeners';
-import type { TaskType } from '../../shared/vocabulary';
+import { taskFacts, type TaskType } from '../../shared/taskFacts';
 import { useServerConnection } from '../../workspace/connectionContext';
-import { CLOSE_AFTER_SUCCESS_MS, FALLBACK_CLOSE_MS, taskDefinitions } from './taskDefinitions';
 import { runInTerminal, TerminalRunError } from './terminalRun';
+
+/** After Run, the window closes at the latest this long after the script was sent. */
+export const FALLBACK_CLOSE_MS = 15_000;
+/** Between the success marker and the window's closing. */
+export const CLOSE_AFTER_SUCCESS_MS = 500;
 
 /** One script of a Run, typed into a terminal of its own. */
 export interface TaskRunTarget {
@@ -72,7 +76,7 @@ export function useTaskRun(task: TaskType): TaskRunState {
         setRunning(false);
         return;
       }
-      const { successMarker } = taskDefinitions[task];
+      const { successMarker } = taskFacts[task];
       // The first marker of any terminal ends the window and names the model to select.
       let finishing = false;
       const onSuccess = (select: ChangeSelectedModel) => {

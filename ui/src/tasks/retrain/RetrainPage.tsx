@@ -1,78 +1,30 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import Box from '@mui/material/Box';
 import Stack from '@mui/material/Stack';
 import TextField from '@mui/material/TextField';
-import { useMemo, useState } from 'react';
-import { useForm, useWatch } from 'react-hook-form';
-import { logFailure } from '../../bridge/errors';
-import { useSettingsStore } from '../../workspace/settingsStore';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
 import { ExperimentSettings } from '../frame/fields/ExperimentSettings';
 import { FieldSection } from '../frame/fields/FieldSection';
 import { NumberField } from '../frame/fields/NumberField';
 import { OptimizerField } from '../frame/fields/OptimizerField';
-import { useTaskHandshake } from '../frame/taskHandshake';
 import { TaskFrame } from '../frame/TaskFrame';
-import { trainedModelPath } from '../frame/trainingForm';
+import { useTaskPage } from '../frame/useTaskPage';
 import { GpuPicker } from '../pickers/GpuPicker';
-import {
-  applyRetrainPreset,
-  type RetrainForm,
-  retrainFormDefaults,
-  retrainFormSchema,
-  retrainSavedDirectory,
-} from './form';
-import { retrainScript } from './script';
-
-function exampleCodeOf(form: RetrainForm): string {
-  try {
-    return retrainScript.exampleCode(form);
-  } catch (error) {
-    logFailure('The retraining script could not be shown')(error);
-    return '';
-  }
-}
+import { retrainTask } from './definition';
+import { retrainSavedDirectory } from './form';
 
 /** "/main/examplecode/retrain": training again, from a compressed model the main window chose. */
 export function RetrainPage() {
-  const config = useSettingsStore((state) => state.config);
-  const defaults = useMemo(() => retrainFormDefaults(config), [config]);
-  const { control, reset, getValues, setValue, formState } = useForm<RetrainForm>({
-    resolver: zodResolver(retrainFormSchema),
-    mode: 'onChange',
-    defaultValues: defaults,
-  });
-  const form = useWatch({ control }) as RetrainForm;
-  const [inputModelPath, setInputModelPath] = useState<string | null>(null);
-
-  useTaskHandshake('retrain', (preset) => {
-    const setup = applyRetrainPreset(
-      retrainFormDefaults(useSettingsStore.getState().config),
-      preset,
-    );
-    reset(setup.form);
-    setInputModelPath(setup.inputModelPath);
-  });
-
-  const prepareRun = () => {
-    const values = getValues();
-    return {
-      runs: [
-        {
-          text: retrainScript.terminalText(values),
-          select: { path: trainedModelPath(values), task: null },
-        },
-      ],
-    };
-  };
+  const page = useTaskPage(retrainTask);
+  const { form } = page;
+  const { control, setValue, formState } = page.methods;
 
   return (
-    <TaskFrame task="retrain" runEnabled={formState.isValid} prepareRun={prepareRun}>
+    <TaskFrame {...page.frame} runEnabled={formState.isValid}>
       <FieldSection title="Model saved directory">
         <TextField
           fullWidth
           disabled
-          value={retrainSavedDirectory(inputModelPath, form.outputModelName)}
+          value={retrainSavedDirectory(page.setup.inputModelPath, form.outputModelName)}
           slotProps={{ htmlInput: { 'aria-label': 'Model saved directory' } }}
         />
       </FieldSection>
@@ -113,7 +65,7 @@ export function RetrainPage() {
           />
         </Box>
       </Stack>
-      <ExampleCodeView code={exampleCodeOf(form)} />
+      <ExampleCodeView code={page.exampleCode} />
     </TaskFrame>
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readTaskPreset } from '../presets';
+import { readTaskPreset } from '../taskTable';
 import {
   applyRetrainPreset,
   type RetrainForm,

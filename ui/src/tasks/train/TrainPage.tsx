@@ -1,30 +1,25 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import Stack from '@mui/material/Stack';
 import TextField from '@mui/material/TextField';
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { Controller, useForm, useWatch } from 'react-hook-form';
-import { logFailure } from '../../bridge/errors';
+import { useEffect, useRef, useState } from 'react';
+import { Controller } from 'react-hook-form';
 import { palette } from '../../shared/widgets/palette';
 import { useServerConnection } from '../../workspace/connectionContext';
-import type { DatasetData } from '../../workspace/datasets';
 import { deleteContents, getContents } from '../../workspace/jupyterClient';
-import { useSettingsStore } from '../../workspace/settingsStore';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
 import { ExperimentSettings } from '../frame/fields/ExperimentSettings';
 import { FieldSection } from '../frame/fields/FieldSection';
 import { NumberField } from '../frame/fields/NumberField';
 import { OptimizerField } from '../frame/fields/OptimizerField';
-import { useTaskHandshake } from '../frame/taskHandshake';
 import { TaskFrame } from '../frame/TaskFrame';
-import { trainedModelPath } from '../frame/trainingForm';
+import { useTaskPage } from '../frame/useTaskPage';
 import { DatasetPicker } from '../pickers/DatasetPicker';
 import { GpuPicker } from '../pickers/GpuPicker';
+import { trainTask } from './definition';
 import {
   applyModelChange,
   applyTaskChange,
-  applyTrainPreset,
   datasetsOfTask,
   differsFromDefaults,
   judgeOutputName,
@@ -34,36 +29,14 @@ import {
   type OutputNameState,
   trainedModelsFolder,
   type TrainForm,
-  trainFormDefaults,
-  trainFormSchema,
 } from './form';
-import { trainScript } from './script';
 
 /** Every page open starts the GPU status afresh; a file left by an earlier picker is stale. */
 const GPU_STATUS_FILE = 'gpustat.json';
 
-function exampleCodeOf(form: TrainForm): string {
-  try {
-    return trainScript.exampleCode(form);
-  } catch (error) {
-    logFailure('The training script could not be shown')(error);
-    return '';
-  }
-}
-
 /** "/main/examplecode/train": a new training of a model on one of the server's datasets. */
 export function TrainPage() {
-  const config = useSettingsStore((state) => state.config);
   const connection = useServerConnection();
-  const defaults = useMemo(() => trainFormDefaults(config), [config]);
-  const { control, reset, getValues, setValue, setError, clearErrors, formState } =
-    useForm<TrainForm>({
-      resolver: zodResolver(trainFormSchema),
-      mode: 'onChange',
-      defaultValues: defaults,
-    });
-  const form = useWatch({ control }) as TrainForm;
-  const [datasets, setDatasets] = useState<DatasetData | null>(null);
   const [nameState, setNameState] = useState<OutputNameState>('unchecked');
   const nameField = useRef<HTMLInputElement | null>(null);
 
@@ -73,12 +46,18 @@ export function TrainPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  useTaskHandshake('train', (preset) => {
-    const setup = applyTrainPreset(trainFormDefaults(useSettingsStore.getState().config), preset);
-    reset(setup.form);
-    setDatasets(setup.datasets);
-    setNameState('unchecked');
+  const page = useTaskPage(trainTask, {
+    onPreset: () => setNameState('unchecked'),
+    checkRun: () => {
+      const refusal = outputNameRunError(nameState);
+      if (refusal === null) return;
+      setError('outputModelName', { type: 'unchecked', message: refusal });
+      nameField.current?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+      throw new Error(refusal);
+    },
   });
+  const { form, defaults } = page;
+  const { control, getValues, setValue, setError, clearErrors, formState } = page.methods;
 
   const replaceForm = (next: TrainForm) => {
     for (const key of Object.keys(next) as (keyof TrainForm)[]) {
@@ -110,26 +89,8 @@ export function TrainPage() {
     }
   };
 
-  const prepareRun = () => {
-    const values = getValues();
-    const refusal = outputNameRunError(nameState);
-    if (refusal !== null) {
-      setError('outputModelName', { type: 'unchecked', message: refusal });
-      nameField.current?.scrollIntoView({ behavior: 'smooth', block: 'center' });
-      throw new Error(refusal);
-    }
-    return {
-      runs: [
-        {
-          text: trainScript.terminalText(values),
-          select: { path: trainedModelPath(values), task: null },
-        },
-      ],
-    };
-  };
-
   return (
-    <TaskFrame task="train" runEnabled={formState.isValid} prepareRun={prepareRun}>
+    <TaskFrame {...page.frame} runEnabled={formState.isValid}>
       <FieldSection title="Output model name">
         <Stack direction="row" spacing={1.5} sx={{ alignItems: 'flex-start' }}>
           <Controller
@@ -185,7 +146,7 @@ export function TrainPage() {
       <Box sx={{ mb: 3 }}>
         <DatasetPicker
           value={form.datasetPath}
-          options={datasetsOfTask(datasets, form.task)}
+          options={datasetsOfTask(page.setup.datasets, form.task)}
           onChange={(name) =>
             setValue('datasetPath', name, { shouldValidate: true, shouldDirty: true })
           }
@@ -214,7 +175,7 @@ export function TrainPage() {
           />
         </Box>
       </Stack>
-      <ExampleCodeView code={exampleCodeOf(form)} />
+      <ExampleCodeView code={page.exampleCode} />
     </TaskFrame>
   );
 }

@@ -1,12 +1,12 @@
 import { act, render, waitFor } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TASK_TYPES, type TaskType } from '../../shared/vocabulary';
-import { emitEvent } from '../../bridge/host';
-import type { Json } from '../../bridge/hostApi';
-import { useTaskHandshake } from './taskHandshake';
-import { type FakeHost, installFakeHost } from '../../bridge/testing/fakeHost';
-import type { TaskPreset, TaskPresets } from '../presets';
+import { TASK_TYPES, type TaskType } from '../shared/vocabulary';
+import { emitEvent } from '../bridge/host';
+import type { Json } from '../bridge/hostApi';
+import { useTaskHandshake } from './frame/taskHandshake';
+import { type FakeHost, installFakeHost } from '../bridge/testing/fakeHost';
+import { type TaskPreset, type TaskPresets, taskDefinitions } from './taskTable';
 
 let host: FakeHost;
 let listened: string[];
@@ -42,7 +42,9 @@ const presets: TaskPresets = {
 };
 
 function TaskPage({ task, applied }: { task: TaskType; applied: TaskPreset[] }) {
-  useTaskHandshake(task, (preset) => applied.push(preset));
+  useTaskHandshake(task, taskDefinitions[task].preset.schema, (preset: TaskPreset) =>
+    applied.push(preset),
+  );
   return null;
 }
 
