@@ -3,13 +3,13 @@ import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import Stack from '@mui/material/Stack';
 import TextField from '@mui/material/TextField';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { Controller, useForm, useWatch } from 'react-hook-form';
 import { logFailure } from '../../bridge/errors';
 import { palette } from '../../shared/widgets/palette';
 import { useServerConnection } from '../../workspace/connectionContext';
 import type { DatasetData } from '../../workspace/datasets';
-import { deleteContents, getContents } from '../../workspace/jupyterClient';
+import { getContents } from '../../workspace/jupyterClient';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
 import { ExperimentSettings } from '../frame/fields/ExperimentSettings';
@@ -21,6 +21,7 @@ import { TaskFrame } from '../frame/TaskFrame';
 import { trainedModelPath } from '../frame/trainingForm';
 import { DatasetPicker } from '../pickers/DatasetPicker';
 import { GpuPicker } from '../pickers/GpuPicker';
+import { useFreshGpuStatus } from '../pickers/useFreshGpuStatus';
 import {
   applyModelChange,
   applyTaskChange,
@@ -38,9 +39,6 @@ import {
   trainFormSchema,
 } from './form';
 import { trainScript } from './script';
-
-/** Every page open starts the GPU status afresh; a file left by an earlier picker is stale. */
-const GPU_STATUS_FILE = 'gpustat.json';
 
 function exampleCodeOf(form: TrainForm): string {
   try {
@@ -67,11 +65,7 @@ export function TrainPage() {
   const [nameState, setNameState] = useState<OutputNameState>('unchecked');
   const nameField = useRef<HTMLInputElement | null>(null);
 
-  useEffect(() => {
-    deleteContents({ connection, path: GPU_STATUS_FILE }).catch(() => undefined);
-    // Once per window.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  useFreshGpuStatus();
 
   useTaskHandshake('train', (preset) => {
     const setup = applyTrainPreset(trainFormDefaults(useSettingsStore.getState().config), preset);
