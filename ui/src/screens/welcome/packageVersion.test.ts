@@ -5,7 +5,12 @@ import {
   jsonResponse,
 } from '../../bridge/testing/fakeTransport';
 import type { TransportRequest } from '../../bridge/transport';
-import { readVersion, startVersionQuery, VERSION_COMMAND } from './packageVersion';
+import {
+  readVersion,
+  startVersionQuery,
+  VERSION_COMMAND,
+  VERSION_SHELL_TIMEOUT_S,
+} from './packageVersion';
 
 const frame = (text: string) => JSON.stringify(['stdout', text]);
 
@@ -32,7 +37,6 @@ describe('readVersion', () => {
   it('types one command that runs pip show, keeps the Version line and prints it as JSON', () => {
     expect(VERSION_COMMAND).toContain('pip show halyard');
     expect(VERSION_COMMAND).toContain('grep Version');
-    expect(VERSION_COMMAND).toContain('unset HISTFILE');
     expect(VERSION_COMMAND.endsWith('\n')).toBe(true);
     expect(VERSION_COMMAND.indexOf('\n')).toBe(VERSION_COMMAND.length - 1);
   });
@@ -65,14 +69,18 @@ describe('startVersionQuery', () => {
 
   const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-  it('types the command once the terminal is open, reports the version, deletes the terminal', async () => {
+  it('types the command behind the preamble once the terminal is open, reports the version, deletes the terminal', async () => {
     const versions: string[] = [];
     startVersionQuery(connection(), (version) => versions.push(version));
     await settle();
     const [socket] = transport.sockets;
     expect(socket.url).toBe('ws://gpu.local:8888/terminals/websocket/4');
     socket.handlers.onOpen();
-    expect(socket.sent).toEqual([JSON.stringify(['stdin', VERSION_COMMAND])]);
+    await settle();
+    expect(socket.sent).toEqual([
+      JSON.stringify(['stdin', `unset HISTFILE; TMOUT=${VERSION_SHELL_TIMEOUT_S}\n`]),
+      JSON.stringify(['stdin', VERSION_COMMAND]),
+    ]);
 
     socket.handlers.onMessage(frame(VERSION_COMMAND));
     expect(versions).toEqual([]);

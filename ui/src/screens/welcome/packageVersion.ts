@@ -5,13 +5,8 @@
 
 import { reasonOf } from '../../bridge/errors';
 import type { ServerConnection } from '../../workspace/connection';
-import { deleteTerminal } from '../../workspace/jupyterClient';
-import {
-  type AttachedTerminal,
-  extractObject,
-  getTerminal,
-  stdinFrame,
-} from '../../workspace/terminalChannel';
+import { extractObject } from '../../workspace/terminalChannel';
+import { openTerminalSession, TerminalSessionError } from '../../workspace/terminalSession';
 
 /** Seconds the version terminal's shell waits at its prompt before it logs out. */
 export const VERSION_SHELL_TIMEOUT_S = 60;
@@ -19,10 +14,8 @@ export const VERSION_SHELL_TIMEOUT_S = 60;
 /**
  * Runs "pip show halyard", keeps its "Version" line and prints it as `{"Version": "…"}`. The quotes
  * are written as \042 so that the echo of this line is no JSON object: only the printed line is.
- * History is off, as for every terminal the app types into.
  */
 export const VERSION_COMMAND =
-  `unset HISTFILE; TMOUT=${VERSION_SHELL_TIMEOUT_S}; ` +
   `pip show halyard 2>/dev/null | grep Version | ` +
   `awk '{printf "{\\042Version\\042: \\042%s\\042}\\n", $2}'\n`;
 
@@ -42,49 +35,23 @@ export function startVersionQuery(
   connection: ServerConnection,
   onVersion: (version: string) => void,
 ): VersionQuery {
-  let finished = false;
-  let terminal: AttachedTerminal | null = null;
-  let removed = false;
-
-  const remove = () => {
-    if (terminal === null || removed) return;
-    removed = true;
-    const { name, close } = terminal;
-    close().catch(() => undefined);
-    deleteTerminal({ connection, terminal_id: name }).catch((error: unknown) => {
-      console.warn(`Deleting the version terminal ${name} failed: ${reasonOf(error)}`);
-    });
-  };
-  const finish = () => {
-    finished = true;
-    remove();
-  };
-
-  getTerminal(connection, {
-    onopen: (socket) => {
-      if (finished) return;
-      socket.send(stdinFrame(VERSION_COMMAND)).catch((error: unknown) => {
-        console.warn(`The version command could not be typed: ${reasonOf(error)}`);
-        finish();
-      });
-    },
-    onmessage: ({ data }) => {
-      if (finished) return;
-      const version = readVersion(data);
+  const session = openTerminalSession(connection, {
+    label: 'version',
+    idleLogoutSeconds: VERSION_SHELL_TIMEOUT_S,
+    onFrame: (frame) => {
+      const version = readVersion(frame);
       if (version === undefined) return;
       onVersion(version);
-      finish();
+      session.dispose();
     },
-  }).then(
-    (attached) => {
-      terminal = attached;
-      if (finished) remove();
-    },
-    (error: unknown) => {
+  });
+  session.ready
+    .then(() => session.type(VERSION_COMMAND))
+    .catch((error: unknown) => {
       // No version line then; the page says nothing about it.
-      console.warn(`No terminal for the package version: ${reasonOf(error)}`);
-    },
-  );
-
-  return { stop: finish };
+      if (error instanceof TerminalSessionError && error.failure.kind === 'disposed') return;
+      console.warn(`No package version from the server: ${reasonOf(error)}`);
+      session.dispose();
+    });
+  return { stop: session.dispose };
 }

@@ -1,19 +1,24 @@
-// Delivers a task script to the server: a new terminal, its history turned off, the script typed
-// as one message, and its output watched for the task's success marker. The script goes on
-// running on the server whatever becomes of the window.
+// Delivers a task script to the server: a session of its own, the script typed as one message
+// behind the history-off preamble, and its output watched for the task's success marker. The
+// script goes on running on the server whatever becomes of the window.
 
-import { reasonOf } from '../../bridge/errors';
 import type { ServerConnection } from '../../workspace/connection';
-import { type AttachedTerminal, getTerminal, stdinFrame } from '../../workspace/terminalChannel';
-
-/** How long a new terminal's socket may take to open before the run counts as failed. */
-export const SOCKET_OPEN_LIMIT_MS = 15_000;
+import type { AttachedTerminal } from '../../workspace/terminalChannel';
+import {
+  openTerminalSession,
+  type TerminalFailure,
+  terminalPreamble,
+  TerminalSessionError,
+} from '../../workspace/terminalSession';
 
 /**
  * Typed before the script: the shell then writes no history file when it ends, so the account
  * password in the script is not kept on the server's disk.
  */
-export const HISTORY_OFF = 'unset HISTFILE\n';
+export const HISTORY_OFF = terminalPreamble();
+
+/** How long a new terminal's socket may take to open before the run counts as failed. */
+export const SOCKET_OPEN_LIMIT_MS = 15_000;
 
 export class TerminalRunError extends Error {
   constructor(message: string, cause?: unknown) {
@@ -32,10 +37,27 @@ export interface TerminalRun {
   openLimitMs?: number;
 }
 
+function runFailureText(failure: TerminalFailure): string {
+  switch (failure.kind) {
+    case 'create':
+      return `A server terminal could not be created: ${failure.reason}`;
+    case 'socket':
+      return `The server terminal's connection failed: ${failure.message}`;
+    case 'closed':
+      return `The server terminal closed before the script was typed (code ${failure.code}${failure.reason ? `: ${failure.reason}` : ''}).`;
+    case 'openTimeout':
+      return `The server terminal did not open within ${failure.limitMs / 1000} s.`;
+    case 'send':
+      return `The script could not be typed into the server terminal: ${failure.reason}`;
+    case 'disposed':
+      return 'The run was ended before its script was typed.';
+  }
+}
+
 /**
  * Resolves with the terminal once the script has been typed. Rejects, with a message for the
  * user, when the terminal cannot be created, or its socket fails, closes or does not open in time
- * before the script was typed; nothing has run on the server then.
+ * before the script was typed; nothing has run on the server then, and the terminal is deleted.
  */
 export async function runInTerminal({
   connection,
@@ -44,53 +66,26 @@ export async function runInTerminal({
   onSuccess,
   openLimitMs = SOCKET_OPEN_LIMIT_MS,
 }: TerminalRun): Promise<AttachedTerminal> {
-  let sent = false;
-  let settle: { resolve: () => void; reject: (error: Error) => void } | null = null;
-  const typed = new Promise<void>((resolve, reject) => {
-    settle = { resolve, reject };
+  const session = openTerminalSession(connection, {
+    label: 'task',
+    openLimitMs,
+    onFrame: (frame) => {
+      if (frame.includes(successMarker)) onSuccess();
+    },
   });
-  const fail = (message: string, cause?: unknown) => {
-    if (!sent) settle?.reject(new TerminalRunError(message, cause));
-  };
-
-  let terminal: AttachedTerminal;
   try {
-    terminal = await getTerminal(connection, {
-      onopen: (socket) => {
-        void (async () => {
-          try {
-            await socket.send(stdinFrame(HISTORY_OFF));
-            await socket.send(stdinFrame(text));
-            sent = true;
-            settle?.resolve();
-          } catch (error) {
-            fail(`The script could not be typed into the server terminal: ${reasonOf(error)}`);
-          }
-        })();
+    const name = await session.ready;
+    await session.type(text);
+    return {
+      name,
+      close: () => {
+        session.detach();
+        return Promise.resolve();
       },
-      onmessage: ({ data }) => {
-        if (data.includes(successMarker)) onSuccess();
-      },
-      onerror: (message) => fail(`The server terminal's connection failed: ${message}`),
-      onclose: (code, reason) =>
-        fail(
-          `The server terminal closed before the script was typed (code ${code}${reason ? `: ${reason}` : ''}).`,
-        ),
-    });
+    };
   } catch (error) {
-    throw new TerminalRunError(`A server terminal could not be created: ${reasonOf(error)}`, error);
+    session.dispose();
+    if (!(error instanceof TerminalSessionError)) throw error;
+    throw new TerminalRunError(runFailureText(error.failure), error);
   }
-
-  const timer = setTimeout(() => {
-    fail(`The server terminal did not open within ${openLimitMs / 1000} s.`);
-  }, openLimitMs);
-  try {
-    await typed;
-  } catch (error) {
-    await terminal.close().catch(() => undefined);
-    throw error;
-  } finally {
-    clearTimeout(timer);
-  }
-  return terminal;
 }

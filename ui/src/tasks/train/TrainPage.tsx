@@ -2,11 +2,11 @@ import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import Stack from '@mui/material/Stack';
 import TextField from '@mui/material/TextField';
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import { Controller } from 'react-hook-form';
 import { palette } from '../../shared/widgets/palette';
 import { useServerConnection } from '../../workspace/connectionContext';
-import { deleteContents, getContents } from '../../workspace/jupyterClient';
+import { getContents } from '../../workspace/jupyterClient';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';
 import { ExperimentSettings } from '../frame/fields/ExperimentSettings';
 import { FieldSection } from '../frame/fields/FieldSection';
@@ -16,6 +16,7 @@ import { TaskFrame } from '../frame/TaskFrame';
 import { useTaskPage } from '../frame/useTaskPage';
 import { DatasetPicker } from '../pickers/DatasetPicker';
 import { GpuPicker } from '../pickers/GpuPicker';
+import { useFreshGpuStatus } from '../pickers/useFreshGpuStatus';
 import { trainTask } from './definition';
 import {
   applyModelChange,
@@ -31,20 +32,13 @@ import {
   type TrainForm,
 } from './form';
 
-/** Every page open starts the GPU status afresh; a file left by an earlier picker is stale. */
-const GPU_STATUS_FILE = 'gpustat.json';
-
 /** "/main/examplecode/train": a new training of a model on one of the server's datasets. */
 export function TrainPage() {
   const connection = useServerConnection();
   const [nameState, setNameState] = useState<OutputNameState>('unchecked');
   const nameField = useRef<HTMLInputElement | null>(null);
 
-  useEffect(() => {
-    deleteContents({ connection, path: GPU_STATUS_FILE }).catch(() => undefined);
-    // Once per window.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  useFreshGpuStatus();
 
   const page = useTaskPage(trainTask, {
     onPreset: () => setNameState('unchecked'),

@@ -1,0 +1,195 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { type FakeTransport, fakeTransport, jsonResponse } from '../bridge/testing/fakeTransport';
+import type { Transport, TransportRequest } from '../bridge/transport';
+import {
+  openTerminalSession,
+  type TerminalFailure,
+  terminalPreamble,
+  type TerminalSessionOptions,
+} from './terminalSession';
+
+let transport: FakeTransport;
+/** Set to hold the creation of the terminal until called. */
+let gate: Promise<void> | null;
+
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  gate = null;
+  transport = fakeTransport((request: TransportRequest) => {
+    if (request.method === 'POST') {
+      const answer = jsonResponse(200, { name: '5', last_activity: '' });
+      return gate ? gate.then(() => answer) : answer;
+    }
+    return jsonResponse(204, undefined);
+  });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+const open = (options: Partial<TerminalSessionOptions> = {}) =>
+  openTerminalSession(
+    { serverUrl: 'http://gpu.local:8888', transport },
+    { label: 'test', ...options },
+  );
+const typed = () => transport.sockets[0].sent.map((frame) => (JSON.parse(frame) as string[])[1]);
+const deleted = () =>
+  transport.requests
+    .filter((request) => request.method === 'DELETE')
+    .map((request) => new URL(request.url).pathname);
+const failureOf = async (promise: Promise<unknown>): Promise<TerminalFailure> =>
+  promise.then(
+    () => {
+      throw new Error('resolved');
+    },
+    (error: { failure: TerminalFailure }) => error.failure,
+  );
+
+describe('terminalPreamble', () => {
+  it('turns the history off, and sets the idle logout when asked', () => {
+    expect(terminalPreamble()).toBe('unset HISTFILE\n');
+    expect(terminalPreamble(60)).toBe('unset HISTFILE; TMOUT=60\n');
+  });
+});
+
+describe('openTerminalSession', () => {
+  it('types the preamble first, is ready with the name, then types and hears frames', async () => {
+    const frames: string[] = [];
+    const session = open({ idleLogoutSeconds: 10, onFrame: (frame) => frames.push(frame) });
+    await settle();
+    expect(transport.sockets.map((socket) => socket.url)).toEqual([
+      'ws://gpu.local:8888/terminals/websocket/5',
+    ]);
+    transport.sockets[0].handlers.onOpen();
+    await expect(session.ready).resolves.toBe('5');
+    await session.type('echo hi\n');
+    expect(typed()).toEqual(['unset HISTFILE; TMOUT=10\n', 'echo hi\n']);
+    transport.sockets[0].handlers.onMessage('["stdout", "hi\\r\\n"]');
+    expect(frames).toEqual(['["stdout", "hi\\r\\n"]']);
+  });
+
+  it('deletes its terminal on dispose, once, and hears nothing after', async () => {
+    const onFrame = vi.fn();
+    const onClose = vi.fn();
+    const session = open({ onFrame, onClose });
+    await settle();
+    transport.sockets[0].handlers.onOpen();
+    await session.ready;
+    session.dispose();
+    session.dispose();
+    await settle();
+    expect(deleted()).toEqual(['/api/terminals/5']);
+    transport.sockets[0].handlers.onMessage('late');
+    transport.sockets[0].handlers.onClose?.(1000, '');
+    expect(onFrame).not.toHaveBeenCalled();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(await failureOf(session.type('x\n'))).toEqual({ kind: 'disposed' });
+  });
+
+  it('leaves its terminal running on detach', async () => {
+    const session = open();
+    await settle();
+    session.detach();
+    await settle();
+    expect(deleted()).toEqual([]);
+  });
+
+  it('deletes a terminal that exists only after the session was disposed, typing nothing', async () => {
+    let create = () => {};
+    gate = new Promise((resolve) => (create = resolve));
+    const session = open();
+    session.dispose();
+    create();
+    await settle();
+    expect(deleted()).toEqual(['/api/terminals/5']);
+    transport.sockets[0]?.handlers.onOpen();
+    await settle();
+    expect(transport.sockets[0]?.sent ?? []).toEqual([]);
+    expect(await failureOf(session.ready)).toEqual({ kind: 'disposed' });
+  });
+
+  it.each([
+    { code: 1000, reason: '', reported: 1000 },
+    { code: 1011, reason: 'terminal gone', reported: 1011 },
+    // The host's client says 0 when the connection ended without a close frame.
+    { code: 0, reason: 'connection reset', reported: 1006 },
+    { code: 1006, reason: '', reported: 1006 },
+  ])('reports a close with code $code as $reported', async ({ code, reason, reported }) => {
+    const onClose = vi.fn();
+    const session = open({ onClose });
+    await settle();
+    transport.sockets[0].handlers.onOpen();
+    await session.ready;
+    transport.sockets[0].handlers.onClose?.(code, reason);
+    expect(onClose).toHaveBeenCalledExactlyOnceWith(reported, reason);
+    expect(await failureOf(session.type('x\n'))).toEqual({
+      kind: 'closed',
+      code: reported,
+      reason,
+    });
+  });
+
+  it('fails to be ready when no terminal can be made, opening no socket', async () => {
+    transport = fakeTransport(() => jsonResponse(403, { message: 'Forbidden' }));
+    const failure = await failureOf(open().ready);
+    expect(failure).toMatchObject({
+      kind: 'create',
+      reason: expect.stringMatching(/403.*Forbidden/),
+    });
+    expect(transport.sockets).toEqual([]);
+  });
+
+  it.each([
+    {
+      what: 'the socket fails',
+      breaks: (handlers: FakeTransport['sockets'][number]['handlers']) => {
+        handlers.onError?.('connection reset');
+        handlers.onClose?.(0, 'connection reset');
+      },
+      failure: { kind: 'socket', message: 'connection reset' },
+    },
+    {
+      what: 'the socket closes',
+      breaks: (handlers: FakeTransport['sockets'][number]['handlers']) =>
+        handlers.onClose?.(1011, 'gone'),
+      failure: { kind: 'closed', code: 1011, reason: 'gone' },
+    },
+  ])('fails to be ready, with the first cause, when $what before it opened', async (row) => {
+    const session = open();
+    await settle();
+    row.breaks(transport.sockets[0].handlers);
+    expect(await failureOf(session.ready)).toEqual(row.failure);
+  });
+
+  it('fails to be ready when the preamble cannot be typed', async () => {
+    const refusing: Transport = {
+      ...transport,
+      openSocket: (url, handlers, headers) => ({
+        ...transport.openSocket(url, handlers, headers),
+        send: () => Promise.reject(new Error('no such socket')),
+      }),
+    };
+    const session = openTerminalSession(
+      { serverUrl: 'http://gpu.local:8888', transport: refusing },
+      { label: 'test' },
+    );
+    await settle();
+    transport.sockets[0].handlers.onOpen();
+    expect(await failureOf(session.ready)).toEqual({ kind: 'send', reason: 'no such socket' });
+  });
+
+  it('fails to be ready when the socket does not open in time, and types nothing later', async () => {
+    vi.useFakeTimers();
+    const session = open({ openLimitMs: 15_000 });
+    const failure = failureOf(session.ready);
+    await vi.waitFor(() => expect(transport.sockets).toHaveLength(1));
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(await failure).toEqual({ kind: 'openTimeout', limitMs: 15_000 });
+    transport.sockets[0].handlers.onOpen();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(transport.sockets[0].sent).toEqual([]);
+  });
+});
