@@ -28,7 +28,9 @@ export function hasServer(config: AddressFields | null): boolean {
 }
 
 /** Whether the settings name a server and a project on it. */
-export function hasProject(config: (AddressFields & { projectPath?: string | null }) | null): boolean {
+export function hasProject(
+  config: (AddressFields & { projectPath?: string | null }) | null,
+): boolean {
   return hasServer(config) && Boolean(config?.projectPath);
 }
 

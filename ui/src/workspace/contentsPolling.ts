@@ -176,10 +176,15 @@ export async function fetchProjectTree({
   memory: TreeFetchMemory;
   previous: readonly ContentsEntry[] | null | undefined;
 }): Promise<ContentsEntry[] | null> {
-  const scope = JSON.stringify(projectContentsKey(request.connection.serverUrl, request.projectPath));
+  const scope = JSON.stringify(
+    projectContentsKey(request.connection.serverUrl, request.projectPath),
+  );
   const planned = memory.read();
   const full = needsFullFetch(planned, scope, Array.isArray(previous));
-  const tree = await fetchTree({ ...request, previous: full ? undefined : (previous ?? undefined) });
+  const tree = await fetchTree({
+    ...request,
+    previous: full ? undefined : (previous ?? undefined),
+  });
   memory.update((now) => afterTreeFetch(now, scope, full, planned.requested));
   return tree;
 }

@@ -230,7 +230,7 @@ function useProjectListQuery() {
 }
 
 /** Applies the project check for a list that was fetched successfully. */
-async function applyProjectCheck(list: readonly string[] | null): Promise<void> {
+export async function applyProjectCheck(list: readonly string[] | null): Promise<void> {
   const settings = useSettingsStore.getState();
   const check = planProjectCheck(list, settings.config?.projectPath);
   if (check.action === 'remove') {

@@ -63,7 +63,10 @@ function addResults(
 const statesByTree = memo<readonly ContentsEntry[], Map<string, TaskState>>('task states');
 
 /** Every task's status in the tree, by the path of its result file. */
-function taskStates(contents: readonly ContentsEntry[], reading: TreeReading): Map<string, TaskState> {
+function taskStates(
+  contents: readonly ContentsEntry[],
+  reading: TreeReading,
+): Map<string, TaskState> {
   return reading.remember(statesByTree, contents, () => readTaskStates(contents, reading));
 }
 

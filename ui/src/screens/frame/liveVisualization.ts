@@ -53,7 +53,10 @@ export interface LiveUpdate {
 export function planLiveUpdate(shown: ShownModel, index: ProjectIndex): LiveUpdate {
   // Folders of the same names in another project are not the model shown.
   const { tree, reading } = index;
-  if (tree === null || findModelFolder(tree, shown.path, reading)?.modelFolder.path !== shown.path) {
+  if (
+    tree === null ||
+    findModelFolder(tree, shown.path, reading)?.modelFolder.path !== shown.path
+  ) {
     return { update: null, shown: null };
   }
   const selection = selectionIn(index, shown.path);

@@ -48,6 +48,8 @@ export function sendVisualizeUpdate(record: VisualizeData): Promise<void> {
  */
 export function visualizeSelectedModel(currentProject: () => ProjectIndex): Promise<void> {
   return openVisualizationWindow(VISUALIZATION_ROUTE, () =>
-    sendSelectedVisualizeData(currentProject()).catch(logFailure('Sending the visualization data failed')),
+    sendSelectedVisualizeData(currentProject()).catch(
+      logFailure('Sending the visualization data failed'),
+    ),
   );
 }

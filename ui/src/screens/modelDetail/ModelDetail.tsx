@@ -44,7 +44,6 @@ function Heading({ children }: { children: ReactNode }) {
   );
 }
 
-
 /** The detail view of the selected model: its training, its experiments and its next tasks. */
 export function ModelDetail({
   selection,

@@ -5,7 +5,6 @@ export function isAbsoluteUrl(text: string): boolean {
   return URL.canParse(text);
 }
 
-
 /** Longer tokens are not tokens a Jupyter server hands out; the bound keeps headers small. */
 export const MAX_TOKEN_LENGTH = 4096;
 
