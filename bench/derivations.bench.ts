@@ -11,6 +11,7 @@ import { nodeTransport } from '../ui/src/bridge/nodeTransport';
 import { readOnArrival } from '../ui/src/workspace/fileJson';
 import { type ContentsEntry, getProjectTree } from '../ui/src/workspace/jupyterClient';
 import { selectModel } from '../ui/src/workspace/selection';
+import { TreeReading } from '../ui/src/workspace/treeReading';
 import {
   referenceBuildModelTree,
   referenceSelectModel,
@@ -49,6 +50,10 @@ async function fetchProject(models: number): Promise<Sized> {
   if (listing === null) throw new Error(`${project.projectPath} was read as a file.`);
   return { models, project, listing };
 }
+
+// What the app's project query keeps between derivations; every copy below is new objects, so
+// nothing is found in it that the row does not say.
+const reading = new TreeReading();
 
 const collect = (globalThis as { gc?: () => void }).gc;
 
@@ -108,7 +113,7 @@ function cold(listing: ContentsEntry[], derive: (copy: ContentsEntry[]) => unkno
 function arrive(entries: readonly ContentsEntry[]): void {
   for (const entry of entries) {
     if (Array.isArray(entry.content)) arrive(entry.content);
-    else readOnArrival(entry);
+    else readOnArrival(entry, reading);
   }
 }
 
@@ -128,10 +133,10 @@ function after(
 }
 
 function check({ models, project, listing }: Sized): void {
-  const tree = buildModelTree(listing);
+  const tree = buildModelTree(listing, reading);
   const nodes = tree.flatMap((group) => group.children).length;
-  const compressed = selectModel(listing, project.compressedExample);
-  const trained = selectModel(listing, project.trainedExample);
+  const compressed = selectModel(listing, project.compressedExample, reading);
+  const trained = selectModel(listing, project.trainedExample, reading);
   if (
     nodes !== models ||
     JSON.stringify(tree) !== JSON.stringify(referenceBuildModelTree(listing)) ||
@@ -159,17 +164,17 @@ const measures: { name: string; before: Derive; now: Derive }[] = [
   {
     name: 'model tree',
     before: (listing) => referenceBuildModelTree(listing),
-    now: (listing) => buildModelTree(listing),
+    now: (listing) => buildModelTree(listing, reading),
   },
   {
     name: 'selection of a trained model',
     before: (listing, project) => referenceSelectModel(listing, project.trainedExample),
-    now: (listing, project) => selectModel(listing, project.trainedExample),
+    now: (listing, project) => selectModel(listing, project.trainedExample, reading),
   },
   {
     name: 'selection of a compressed model',
     before: (listing, project) => referenceSelectModel(listing, project.compressedExample),
-    now: (listing, project) => selectModel(listing, project.compressedExample),
+    now: (listing, project) => selectModel(listing, project.compressedExample, reading),
   },
 ];
 
@@ -262,9 +267,9 @@ for (const { models, listing } of sized) {
 for (const { models, listing } of sized) {
   const times = Array.from({ length: RUNS }, () => {
     const copy = structuredClone(listing);
-    buildModelTree(copy);
+    buildModelTree(copy, reading);
     const polled = withOneModelChanged(copy);
-    return ms(() => buildModelTree(polled));
+    return ms(() => buildModelTree(polled, reading));
   });
   rows.push([
     'model tree after a poll changed one model',
@@ -278,12 +283,12 @@ for (const { models, listing } of sized) {
 for (const { models, listing, project } of sized) {
   // An unchanged poll: the query cache hands back the same listing object.
   const copy = structuredClone(listing);
-  buildModelTree(copy);
-  selectModel(copy, project.compressedExample);
+  buildModelTree(copy, reading);
+  selectModel(copy, project.compressedExample, reading);
   const times = Array.from({ length: RUNS }, () =>
     ms(() => {
-      buildModelTree(copy);
-      selectModel(copy, project.compressedExample);
+      buildModelTree(copy, reading);
+      selectModel(copy, project.compressedExample, reading);
     }),
   );
   rows.push([

@@ -14,7 +14,9 @@ import {
   getProjectTree,
 } from "../ui/src/workspace/jupyterClient";
 import { nodeTransport } from "../ui/src/bridge/nodeTransport";
+import { readOnArrival } from "../ui/src/workspace/fileJson";
 import { selectModel } from "../ui/src/workspace/selection";
+import { TreeReading } from "../ui/src/workspace/treeReading";
 import type { Transport } from "../ui/src/bridge/transport";
 import { median, table } from "./lib.mjs";
 import { createSyntheticProject } from "./syntheticProject";
@@ -60,6 +62,7 @@ async function clientFetch(previous?: ContentsEntry[]): Promise<ClientRun> {
     connection,
     path: project.projectPath,
     previous,
+    onFileRead: (file) => readOnArrival(file, reading),
   });
   const ms = performance.now() - started;
   if (tree === null)
@@ -75,6 +78,9 @@ async function timed(
   return { ...run, ms: performance.now() - started };
 }
 
+/** What the app's project query keeps between the trees it fetches. */
+const reading = new TreeReading();
+
 function timedCall<T>(action: () => T): { ms: number; value: T } {
   const started = performance.now();
   const value = action();
@@ -83,10 +89,10 @@ function timedCall<T>(action: () => T): { ms: number; value: T } {
 
 /** What the main window recomputes on every fetched tree: the model tree and the selection. */
 function deriveViews(tree: ContentsEntry[]) {
-  const modelTree = timedCall(() => buildModelTree(tree));
-  const trained = timedCall(() => selectModel(tree, project.trainedExample));
+  const modelTree = timedCall(() => buildModelTree(tree, reading));
+  const trained = timedCall(() => selectModel(tree, project.trainedExample, reading));
   const compressed = timedCall(() =>
-    selectModel(tree, project.compressedExample),
+    selectModel(tree, project.compressedExample, reading),
   );
   return { modelTree, trained, compressed };
 }

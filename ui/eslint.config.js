@@ -1,5 +1,6 @@
 import js from '@eslint/js';
 import { defineConfig } from 'eslint/config';
+import { createNodeResolver, importX } from 'eslint-plugin-import-x';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
@@ -103,6 +104,20 @@ export default defineConfig(
   },
   { files: ['src/**/*.{ts,tsx}'], rules: restrictImports() },
   ...layerBlocks(),
+  // The layer rule keeps imports pointing down; this catches circles inside one layer as well,
+  // type-only imports included. Tests import what they test and are left out, as nothing imports
+  // them.
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/**/*.test.{ts,tsx}'],
+    plugins: { 'import-x': importX },
+    settings: {
+      'import-x/extensions': ['.ts', '.tsx'],
+      'import-x/parsers': { '@typescript-eslint/parser': ['.ts', '.tsx'] },
+      'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx'] })],
+    },
+    rules: { 'import-x/no-cycle': ['error', { includeTypes: true, ignoreExternal: true }] },
+  },
   {
     files: ['*.config.ts', 'vite-plugins/**/*.ts'],
     languageOptions: { globals: globals.node },

@@ -5,6 +5,7 @@ import { useState } from 'react';
 import { MainFrame } from './frame/MainFrame';
 import { ModelTree } from './modelTree/ModelTree';
 import { createQueryClient } from '../shared/queryClient';
+import { TreeReadingProvider } from '../workspace/treeReadingContext';
 
 export function MainScreen() {
   return <MainFrame sidePanel={<ModelTree />} />;
@@ -14,13 +15,16 @@ export function MainScreen() {
  * The screen of the "/main" route with its query cache. Only the main window fetches through the
  * cache, so the cache's library loads with this screen, not in every window's frame. The cache
  * lives as long as the screen: the pages under "/main" share it, and a new sign-in starts with an
- * empty one.
+ * empty one. The reading of its project trees lives as long, shared by every view that derives
+ * from them.
  */
 export function MainRoute() {
   const [queryClient] = useState(createQueryClient);
   return (
     <QueryClientProvider client={queryClient}>
-      <MainScreen />
+      <TreeReadingProvider>
+        <MainScreen />
+      </TreeReadingProvider>
     </QueryClientProvider>
   );
 }

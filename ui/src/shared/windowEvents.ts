@@ -64,19 +64,6 @@ export interface ChangeSelectedModel {
   task: TaskType | null;
 }
 
-/** Payloads of the events with fixed names; `undefined` means the event carries none. */
-export interface EventPayloads {
-  [VISUAL_SYNC_DATA]: undefined;
-  /** The visualization record (built by the main window's contents model). */
-  [VISUAL_DATA_TRANSFER]: JsonRecord;
-  [VISUAL_DATA_UPDATE]: JsonRecord;
-  [REFRESH_CONTENTS]: undefined;
-  [CHANGE_SELECTED_MODEL]: ChangeSelectedModel;
-  [TRANSFER_LOGIN_INFO]: boolean;
-  [LOGOUT_FROM_TRAY]: '';
-  [DOWNLOAD_PROGRESS]: DownloadProgress;
-}
-
 export function isJsonRecord(payload: Json | undefined): payload is JsonRecord {
   return typeof payload === 'object' && payload !== null && !Array.isArray(payload);
 }

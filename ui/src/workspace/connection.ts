@@ -22,6 +22,28 @@ export interface AddressFields {
   jupyterToken?: string | null;
 }
 
+/** Whether the settings name a server at all: an address and a port. */
+export function hasServer(config: AddressFields | null): boolean {
+  return Boolean(config?.jupyterIp && config.jupyterPort);
+}
+
+/** Whether the settings name a server and a project on it. */
+export function hasProject(
+  config: (AddressFields & { projectPath?: string | null }) | null,
+): boolean {
+  return hasServer(config) && Boolean(config?.projectPath);
+}
+
+/** A port is kept only as decimal digits, so the server address never holds anything else. */
+export function isDecimalPort(text: string): boolean {
+  return /^[0-9]+$/.test(text);
+}
+
+/** The `jupyterPort` to save for a typed port: the empty string unless it is a number. */
+export function storedPort(port: string): string {
+  return isDecimalPort(port) ? port : '';
+}
+
 /**
  * The scheme and host of `jupyterIp`, and the path below the host without the "/" at the end
  * ("/user/alice" for "https://gpu.example.com/user/alice/", empty for "http://10.0.0.5/"); null

@@ -8,6 +8,9 @@ import { modelFolderSummary, summarizeModelFolder } from './modelSummary';
 import { selectModel } from './selection';
 import { buildVisualizeData } from './visualizeData';
 import { generator, randomCreated, randomProject } from './testing/randomProject';
+import { TreeReading } from './treeReading';
+
+const reading = new TreeReading();
 
 function expectNewestFirst(records: { created?: unknown }[]): void {
   const times = records.map((record) =>
@@ -26,11 +29,13 @@ describe('derivations over random project trees', () => {
       const { contents, modelPaths } = randomProject(random);
       for (const kind of contents) {
         for (const folder of Array.isArray(kind.content) ? kind.content : []) {
-          expect(modelFolderSummary(folder)).toMatchObject(summarizeModelFolder(folder.content));
+          expect(modelFolderSummary(folder, reading)).toMatchObject(
+            summarizeModelFolder(folder.content, reading),
+          );
         }
       }
       for (const path of [...modelPaths, 'p', '', 'p/Trained models/m0/extra']) {
-        const selection = selectModel(contents, path);
+        const selection = selectModel(contents, path, reading);
         if (selection.modelInfo) expect(selection.modelInfo.paths.display_path).toBe(path);
         if (selection.convertInfo) {
           expect(selection.convertInfo.length).toBeGreaterThan(0);
@@ -39,7 +44,7 @@ describe('derivations over random project trees', () => {
         expectNewestFirst(selection.benchmarkInfo ?? []);
         expect(accuracyText(selection.modelInfo?.training_result)).toMatch(/^(N\/A|-?\d+\.\d\d%)$/);
 
-        const data = buildVisualizeData(contents, selection);
+        const data = buildVisualizeData(contents, selection, reading);
         // The record travels to another window as JSON, so it must survive the trip unchanged.
         expect(JSON.parse(JSON.stringify(data))).toEqual(data);
         for (const entry of data.compressVisualData ?? []) {

@@ -5,7 +5,6 @@ import { createQueryClient } from '../shared/queryClient';
 import { type FakeHost, fakeConfigDir, installFakeHost } from '../bridge/testing/fakeHost';
 import { useContentsStore } from './contentsModel';
 import {
-  applyProjectCheck,
   fetchProjectList,
   LIVE_POLL_INTERVAL_MS,
   fetchProjectTree,
@@ -15,8 +14,12 @@ import {
   projectContentsKey,
   projectListKey,
   refreshAllContents,
-  selectModelAfterNextUpdate,
+  type RefreshEffects,
+  restTreeFetcher,
+  type TreeFetchMemory,
+  withFullFetchRequested,
 } from './contentsPolling';
+import { applyProjectCheck } from './contentsPollingHooks';
 import { useSettingsStore } from './settingsStore';
 import { getProjectTree } from './jupyterClient';
 import {
@@ -25,7 +28,6 @@ import {
   fakeTransport,
   jsonResponse,
 } from '../bridge/testing/fakeTransport';
-import { dir, jsonFile } from './testing/projectTree';
 import type { Transport } from '../bridge/transport';
 
 const serverUrl = 'http://gpu.example:8888';
@@ -41,6 +43,16 @@ function server() {
   return { serverUrl, transport };
 }
 const settingsFile = `${fakeConfigDir}/setting.json`;
+
+/** What a refresh does outside the query cache, as the window's hooks do it. */
+const effects: RefreshEffects = {
+  reloadSettings: () => useSettingsStore.getState().initializeStore(),
+  requestFullFetch: () => useContentsStore.getState().updateTreeFetch(withFullFetchRequested),
+};
+const memory: TreeFetchMemory = {
+  read: () => useContentsStore.getState().treeFetch,
+  update: (update) => useContentsStore.getState().updateTreeFetch(update),
+};
 const marker = '{"isProjectFolder": true}';
 
 let host: FakeHost;
@@ -154,16 +166,10 @@ describe('planProjectCheck', () => {
 
 describe('applyProjectCheck', () => {
   const run1 = 'proj/Trained models/run1';
-  const contents = [
-    dir('proj/Trained models', [
-      dir(run1, [jsonFile(`${run1}/metadata.json`, { task_type: 'train', status: 'completed' })]),
-    ]),
-  ];
 
   async function saveProject(projectPath: string | null): Promise<void> {
     await useSettingsStore.getState().saveConfigInfo({ jupyterIp: 'http://gpu', projectPath });
-    useContentsStore.getState().setContents(contents);
-    useContentsStore.getState().setSelectedModelInfo(run1);
+    useContentsStore.getState().setSelectedPath(run1);
   }
 
   it('removes a vanished project from the settings file and empties the selection', async () => {
@@ -173,7 +179,7 @@ describe('applyProjectCheck', () => {
 
     expect(useSettingsStore.getState().config?.projectPath).toBeNull();
     expect(host.readFile(settingsFile)).not.toHaveProperty('projectPath');
-    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+    expect(useContentsStore.getState().selectedPath).toBeNull();
   });
 
   it('saves the first project when none is saved', async () => {
@@ -191,7 +197,7 @@ describe('applyProjectCheck', () => {
     await applyProjectCheck(['other', 'proj']);
 
     expect(useSettingsStore.getState().config?.projectPath).toBe('proj');
-    expect(useContentsStore.getState().selectedModelInfo.modelInfo?.paths.display_path).toBe(run1);
+    expect(useContentsStore.getState().selectedPath).toBe(run1);
   });
 
   it('reports a settings file that cannot be written', async () => {
@@ -224,7 +230,7 @@ describe('refreshAllContents', () => {
     });
 
     let ended = false;
-    const refreshing = refreshAllContents(client).then(() => (ended = true));
+    const refreshing = refreshAllContents(client, effects).then(() => (ended = true));
     await vi.waitFor(() => {
       expect(calls).toBe(2);
     });
@@ -265,7 +271,7 @@ describe('refreshAllContents', () => {
     await vi.waitFor(() => {
       expect(answers).toHaveLength(2);
     });
-    const refreshing = refreshAllContents(client);
+    const refreshing = refreshAllContents(client, effects);
     await vi.waitFor(() => {
       expect(answers).toHaveLength(3);
     });
@@ -294,7 +300,7 @@ describe('refreshAllContents', () => {
       expect(answers).toHaveLength(2);
     });
 
-    const refreshing = refreshAllContents(client, false, 'join');
+    const refreshing = refreshAllContents(client, effects, false, 'join');
     await vi.advanceTimersByTimeAsync(0);
     answers[1]('second');
     await refreshing;
@@ -313,7 +319,7 @@ describe('refreshAllContents', () => {
       expect(answers).toHaveLength(1);
     });
 
-    const refreshing = refreshAllContents(client);
+    const refreshing = refreshAllContents(client, effects);
     await vi.advanceTimersByTimeAsync(0);
     answers[0]('first');
     await refreshing;
@@ -329,7 +335,7 @@ describe('refreshAllContents', () => {
     client.setQueryData(projectListKey(serverUrl), ['proj']);
     host.disk.set(settingsFile, JSON.stringify({ isFirstLogin: false, jupyterIp: 'http://new' }));
 
-    const refreshing = refreshAllContents(client, true);
+    const refreshing = refreshAllContents(client, effects, true);
     await vi.advanceTimersByTimeAsync(1000);
     await refreshing;
 
@@ -348,10 +354,10 @@ describe('full and incremental project fetches', () => {
     ['a poll tick reads no unchanged file', (client) => client.refetchQueries(), 0],
     [
       'a focus change reads no unchanged file',
-      (client) => refreshAllContents(client, false, 'join'),
+      (client) => refreshAllContents(client, effects, false, 'join'),
       0,
     ],
-    ["the user's Refresh reads every file", (client) => refreshAllContents(client), 2],
+    ["the user's Refresh reads every file", (client) => refreshAllContents(client, effects), 2],
   ])('%s', async (_, refresh, fileReads) => {
     const tree: FakeTree = {
       proj: {
@@ -378,7 +384,15 @@ describe('full and incremental project fetches', () => {
     const connection = { serverUrl, transport: stamped };
     const observer = new QueryObserver(client, {
       queryKey: projectContentsKey(serverUrl, 'proj'),
-      queryFn: ({ signal }) => fetchProjectTree(client, connection, 'proj', signal),
+      queryFn: ({ signal }) =>
+        fetchProjectTree({
+          fetchTree: restTreeFetcher,
+          memory,
+          connection,
+          projectPath: 'proj',
+          previous: client.getQueryData(projectContentsKey(serverUrl, 'proj')),
+          signal,
+        }),
     });
     const stop = observer.subscribe(() => undefined);
     await vi.waitFor(() => {
@@ -392,51 +406,6 @@ describe('full and incremental project fetches', () => {
       await getProjectTree({ connection, path: 'proj' }),
     );
     stop();
-  });
-});
-
-describe('selectModelAfterNextUpdate', () => {
-  const tree = (...models: string[]) => [
-    dir(
-      'proj/Trained models',
-      models.map((model) =>
-        dir(`proj/Trained models/${model}`, [
-          jsonFile(`proj/Trained models/${model}/metadata.json`, {
-            task_type: 'train',
-            status: 'in_progress',
-          }),
-        ]),
-      ),
-    ),
-  ];
-  const selected = () =>
-    useContentsStore.getState().selectedModelInfo.modelInfo?.paths.display_path;
-
-  it('selects the model at the next update only, once', () => {
-    const openResult = vi.fn();
-    useContentsStore.getState().setContents(tree('run1'));
-    selectModelAfterNextUpdate({ path: 'proj/Trained models/run2', task: 'train' }, openResult);
-    expect(selected()).toBeUndefined();
-
-    useContentsStore.getState().setContents(tree('run1', 'run2'));
-    expect(selected()).toBe('proj/Trained models/run2');
-    expect(openResult).toHaveBeenCalledWith('train');
-
-    useContentsStore.getState().setSelectedModelInfo('proj/Trained models/run1');
-    useContentsStore.getState().setContents(tree('run1', 'run2'));
-    expect(selected()).toBe('proj/Trained models/run1');
-    expect(openResult).toHaveBeenCalledTimes(1);
-  });
-
-  it('lets a later request replace one that has not run yet', () => {
-    const openResult = vi.fn();
-    selectModelAfterNextUpdate({ path: 'proj/Trained models/run1', task: 'train' }, openResult);
-    selectModelAfterNextUpdate({ path: 'proj/Trained models/run2', task: null }, openResult);
-
-    useContentsStore.getState().setContents(tree('run1', 'run2'));
-
-    expect(selected()).toBe('proj/Trained models/run2');
-    expect(openResult.mock.calls).toEqual([[null]]);
   });
 });
 

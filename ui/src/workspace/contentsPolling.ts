@@ -1,13 +1,13 @@
 // Nothing on the server says when a task script changes the project folder, so the main window
 // fetches it again: on a timer while it has the focus, and whenever something asks for a refresh.
 
+// Everything here is a decision or a fetch: the stores are read where the hooks run
+// (contentsPollingHooks.ts) and what they hold is passed in.
+
 import type { QueryClient } from '@tanstack/react-query';
-import type { ChangeSelectedModel } from '../shared/windowEvents';
-import { useContentsStore } from './contentsModel';
 import type { ServerConnection } from './connection';
 import { type ContentsEntry, getContents, getProjectTree } from './jupyterClient';
-import { type Settings, useSettingsStore } from './settingsStore';
-import { METADATA_FILE, type TaskType } from '../shared/vocabulary';
+import { METADATA_FILE } from '../shared/vocabulary';
 
 export const POLL_INTERVAL_MS = 30_000;
 /**
@@ -34,16 +34,6 @@ export function projectContentsKey(serverUrl: string, projectPath: string) {
 
 export function projectListKey(serverUrl: string) {
   return [contentsQueryKey, serverUrl, 'root'] as const;
-}
-
-type ServerFields = Pick<Settings, 'jupyterIp' | 'jupyterPort' | 'projectPath'>;
-
-export function hasServer(config: Partial<ServerFields> | null): boolean {
-  return Boolean(config?.jupyterIp && config.jupyterPort);
-}
-
-export function hasProject(config: Partial<ServerFields> | null): boolean {
-  return hasServer(config) && Boolean(config?.projectPath);
 }
 
 /**
@@ -84,18 +74,6 @@ export function planProjectCheck(
   if (list === null || list.length === 0) return { action: 'remove' };
   if (projectPath) return list.includes(projectPath) ? { action: 'keep' } : { action: 'remove' };
   return { action: 'choose', projectPath: list[0] };
-}
-
-/** Applies the project check for a list that was fetched successfully. */
-export async function applyProjectCheck(list: readonly string[] | null): Promise<void> {
-  const settings = useSettingsStore.getState();
-  const check = planProjectCheck(list, settings.config?.projectPath);
-  if (check.action === 'remove') {
-    await settings.deleteConfigFields(['projectPath']);
-    useContentsStore.getState().resetSelectedModelInfo();
-  } else if (check.action === 'choose') {
-    await settings.saveConfigInfo({ projectPath: check.projectPath });
-  }
 }
 
 /**
@@ -151,41 +129,63 @@ export function afterTreeFetch(
     : { ...state, scope, sinceFull: state.sinceFull + 1 };
 }
 
-const treeFetchStates = new WeakMap<QueryClient, TreeFetchState>();
-
-function treeFetchState(queryClient: QueryClient): TreeFetchState {
-  return treeFetchStates.get(queryClient) ?? initialTreeFetchState();
+/** The state after a full fetch was asked for. */
+export function withFullFetchRequested(state: TreeFetchState): TreeFetchState {
+  return { ...state, requested: state.requested + 1 };
 }
 
-/** Makes the next fetch of the project tree a full one. */
-export function requestFullFetch(queryClient: QueryClient): void {
-  const state = treeFetchState(queryClient);
-  treeFetchStates.set(queryClient, { ...state, requested: state.requested + 1 });
+/** Where a window keeps its `TreeFetchState`: read when a fetch is planned and when it ends. */
+export interface TreeFetchMemory {
+  read: () => TreeFetchState;
+  update: (update: (state: TreeFetchState) => TreeFetchState) => void;
+}
+
+/** One fetch of a project tree: in full, or against `previous` re-reading only changed files. */
+export interface TreeRequest {
+  connection: ServerConnection;
+  projectPath: string;
+  /** The tree to compare with; undefined for a full fetch. */
+  previous: readonly ContentsEntry[] | undefined;
+  /** Called with each result file as it arrives. */
+  onFileRead?: (file: ContentsEntry) => void;
+  signal?: AbortSignal;
 }
 
 /**
- * The project tree, read in full or, against the tree last fetched for the same key, re-reading
- * only the files whose listing changed; either way the same tree comes out.
+ * How the project tree is read from the server. Every way must give the same tree for the same
+ * project; the project query neither knows nor cares which one ran.
  */
-export async function fetchProjectTree(
-  queryClient: QueryClient,
-  connection: ServerConnection,
-  projectPath: string,
-  signal?: AbortSignal,
-): Promise<ContentsEntry[] | null> {
-  const key = projectContentsKey(connection.serverUrl, projectPath);
-  const scope = JSON.stringify(key);
-  const previous = queryClient.getQueryData<ContentsEntry[] | null>(key);
-  const planned = treeFetchState(queryClient);
+export type TreeFetcher = (request: TreeRequest) => Promise<ContentsEntry[] | null>;
+
+/** The reference way: the contents interface, one request per folder and result file. */
+export const restTreeFetcher: TreeFetcher = ({ connection, projectPath, ...request }) =>
+  getProjectTree({ connection, path: projectPath, ...request });
+
+/**
+ * The project tree, read in full or, against `previous` (the tree last fetched for the same key),
+ * re-reading only the files whose listing changed; either way the same tree comes out. `memory`
+ * says which, and learns what the fetch did.
+ */
+export async function fetchProjectTree({
+  fetchTree,
+  memory,
+  previous,
+  ...request
+}: Omit<TreeRequest, 'previous'> & {
+  fetchTree: TreeFetcher;
+  memory: TreeFetchMemory;
+  previous: readonly ContentsEntry[] | null | undefined;
+}): Promise<ContentsEntry[] | null> {
+  const scope = JSON.stringify(
+    projectContentsKey(request.connection.serverUrl, request.projectPath),
+  );
+  const planned = memory.read();
   const full = needsFullFetch(planned, scope, Array.isArray(previous));
-  const tree = await getProjectTree({
-    connection,
-    path: projectPath,
-    previous: full ? undefined : previous,
-    signal,
+  const tree = await fetchTree({
+    ...request,
+    previous: full ? undefined : (previous ?? undefined),
   });
-  const now = treeFetchState(queryClient);
-  treeFetchStates.set(queryClient, afterTreeFetch(now, scope, full, planned.requested));
+  memory.update((now) => afterTreeFetch(now, scope, full, planned.requested));
   return tree;
 }
 
@@ -197,6 +197,14 @@ export async function fetchProjectTree(
  */
 export type RefreshStart = 'restart' | 'join';
 
+/** What a refresh does outside the query cache. */
+export interface RefreshEffects {
+  /** Loads the settings again. */
+  reloadSettings: () => Promise<unknown>;
+  /** Makes the next fetch of the project tree a full one. */
+  requestFullFetch: () => void;
+}
+
 /**
  * The one refresh operation of a window. With `withResetConfig` the settings are loaded again and
  * every cached answer is dropped, so nothing of a previous server or account survives; otherwise
@@ -205,30 +213,16 @@ export type RefreshStart = 'restart' | 'join';
  */
 export async function refreshAllContents(
   queryClient: QueryClient,
+  effects: RefreshEffects,
   withResetConfig = false,
   start: RefreshStart = 'restart',
 ): Promise<void> {
   if (withResetConfig) {
-    await useSettingsStore.getState().initializeStore();
+    await effects.reloadSettings();
     await queryClient.resetQueries();
     return;
   }
   // A refresh that restarts is one whose caller knows the server changed; a focus change is not.
-  if (start === 'restart') requestFullFetch(queryClient);
+  if (start === 'restart') effects.requestFullFetch();
   await queryClient.invalidateQueries(undefined, { cancelRefetch: start === 'restart' });
-}
-
-/**
- * Stores the selection of a model that a task window has just created. The model is only in the
- * tree after the next listing, so the selection waits for the next contents update and runs once;
- * a later request replaces one that has not run yet.
- */
-export function selectModelAfterNextUpdate(
-  change: ChangeSelectedModel,
-  openResult: (task: TaskType | null) => void,
-): void {
-  useContentsStore.getState().setRefreshCallback(() => {
-    useContentsStore.getState().setSelectedModelInfo(change.path);
-    openResult(change.task);
-  });
 }

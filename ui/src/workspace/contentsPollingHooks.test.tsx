@@ -14,7 +14,11 @@ import {
   useProjectContents,
   useProjectList,
 } from './contentsPollingHooks';
-import { refreshAllContents } from './contentsPolling';
+import type { ContentsEntry } from './contentsEntry';
+import { contentsQueryKey, refreshAllContents, withFullFetchRequested } from './contentsPolling';
+import { indexProject, selectedModelIn } from './projectIndex';
+import type { SelectedModelInfo } from './selection';
+import { TreeReading } from './treeReading';
 import { type Settings, useSettingsStore } from './settingsStore';
 import {
   contentsResponder,
@@ -108,7 +112,11 @@ function shown(testId: string): unknown {
 }
 
 function refresh(withResetConfig = false): Promise<void> {
-  return refreshAllContents(queryClient, withResetConfig);
+  const effects = {
+    reloadSettings: () => useSettingsStore.getState().initializeStore(),
+    requestFullFetch: () => useContentsStore.getState().updateTreeFetch(withFullFetchRequested),
+  };
+  return refreshAllContents(queryClient, effects, withResetConfig);
 }
 
 function start(withList = false) {
@@ -131,8 +139,23 @@ async function saveSettings(settings: Partial<Settings>): Promise<void> {
   await act(() => useSettingsStore.getState().saveConfigInfo(settings));
 }
 
+/** The current project's tree as the query cache holds it; empty without an answer. */
+function currentTree(): ContentsEntry[] {
+  const [, tree] =
+    queryClient
+      .getQueriesData<ContentsEntry[] | null>({ queryKey: [contentsQueryKey] })
+      .find(([key]) => key[2] === 'project' && key[3] === (projectPath() ?? '')) ?? [];
+  return tree ?? [];
+}
+
 function contentNames(): string[] | undefined {
-  return useContentsStore.getState().contents?.map((entry) => entry.name);
+  return currentTree().map((entry) => entry.name);
+}
+
+/** The selected model's record, as the screens derive it. */
+function selectedModelInfo(): SelectedModelInfo {
+  const stored = useContentsStore.getState().selectedPath;
+  return selectedModelIn(indexProject(currentTree(), new TreeReading()), stored).selection;
 }
 
 function projectPath(): string | null | undefined {
@@ -140,7 +163,7 @@ function projectPath(): string | null | undefined {
 }
 
 function selectedStatus(): string | undefined {
-  return useContentsStore.getState().selectedModelInfo.modelInfo?.status;
+  return selectedModelInfo().modelInfo?.status;
 }
 
 beforeEach(async () => {
@@ -250,7 +273,7 @@ describe('project contents', () => {
       isFirstLoading: true,
       isFirstLoaded: false,
     });
-    expect(useContentsStore.getState().contents).toEqual([]);
+    expect(currentTree()).toEqual([]);
 
     release();
     await passTime(0);
@@ -279,13 +302,13 @@ describe('project contents', () => {
     act(() => windows.setFocus(true));
     await passTime(0);
     const fetchesBefore = transport.requests.length;
-    const tree = useContentsStore.getState().contents;
+    const tree = currentTree();
 
     outage = 'connection refused';
     await passTime(30_000);
 
     expect(shown('contents-flags').isContentsLoading).toBe(false);
-    expect(useContentsStore.getState().contents).toEqual(tree);
+    expect(currentTree()).toEqual(tree);
     expect(transport.requests.length).toBe(fetchesBefore + 1);
     await passTime(29_000);
     expect(transport.requests.length).toBe(fetchesBefore + 1);
@@ -299,7 +322,7 @@ describe('project contents', () => {
   it('fails the whole fetch when one request of the tree fails', async () => {
     start();
     await passTime(0);
-    const tree = useContentsStore.getState().contents;
+    const tree = currentTree();
     const respond = contentsResponder(root);
     served.install(
       fakeTransport((request) => {
@@ -311,7 +334,7 @@ describe('project contents', () => {
     await act(() => refresh());
 
     expect(shown('contents-flags').isContentsLoading).toBe(false);
-    expect(useContentsStore.getState().contents).toEqual(tree);
+    expect(currentTree()).toEqual(tree);
   });
 
   it('gives empty contents, not a failure, when there was never a tree', async () => {
@@ -324,7 +347,7 @@ describe('project contents', () => {
       isFirstLoading: false,
       isFirstLoaded: true,
     });
-    expect(useContentsStore.getState().contents).toEqual([]);
+    expect(currentTree()).toEqual([]);
   });
 
   it('gives empty contents when the project path names a file', async () => {
@@ -333,7 +356,7 @@ describe('project contents', () => {
     start();
     await passTime(0);
 
-    expect(useContentsStore.getState().contents).toEqual([]);
+    expect(currentTree()).toEqual([]);
     expect(shown('contents-flags').isFirstLoaded).toBe(true);
   });
 
@@ -344,7 +367,7 @@ describe('project contents', () => {
 
     const release = holdRequests();
     await saveSettings({ projectPath: 'other' });
-    expect(useContentsStore.getState().contents).toEqual([]);
+    expect(currentTree()).toEqual([]);
     expect(shown('contents-flags').isFirstLoading).toBe(true);
 
     release();
@@ -365,19 +388,19 @@ describe('project contents', () => {
     await passTime(60_000);
 
     expect(transport.requests).toEqual([]);
-    expect(useContentsStore.getState().contents).toEqual([]);
+    expect(currentTree()).toEqual([]);
   });
 
   it('rebuilds the selected model from every new tree; an empty selection stays empty', async () => {
     start();
     act(() => windows.setFocus(true));
     await passTime(0);
-    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+    expect(selectedModelInfo()).toEqual({});
 
     await passTime(30_000);
-    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+    expect(selectedModelInfo()).toEqual({});
 
-    act(() => useContentsStore.getState().setSelectedModelInfo('proj/Trained models/run1'));
+    act(() => useContentsStore.getState().setSelectedPath('proj/Trained models/run1'));
     expect(selectedStatus()).toBe('in_progress');
     (root.proj as FakeTree)['Trained models'] = trainedModels({ run1: record('completed') });
     await passTime(30_000);
@@ -401,20 +424,16 @@ describe('one-shot selection after a task', () => {
     await act(() =>
       emitEvent('change-selected-model', { path: 'proj/Trained models/run2', task: 'train' }),
     );
-    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+    expect(selectedModelInfo()).toEqual({});
     expect(opened).toEqual([]);
 
     await passTime(30_000);
-    expect(useContentsStore.getState().selectedModelInfo.modelInfo?.paths.display_path).toBe(
-      'proj/Trained models/run2',
-    );
+    expect(selectedModelInfo().modelInfo?.paths.display_path).toBe('proj/Trained models/run2');
     expect(opened).toEqual(['train']);
 
-    act(() => useContentsStore.getState().setSelectedModelInfo('proj/Trained models/run1'));
+    act(() => useContentsStore.getState().setSelectedPath('proj/Trained models/run1'));
     await passTime(60_000);
-    expect(useContentsStore.getState().selectedModelInfo.modelInfo?.paths.display_path).toBe(
-      'proj/Trained models/run1',
-    );
+    expect(selectedModelInfo().modelInfo?.paths.display_path).toBe('proj/Trained models/run1');
     expect(opened).toEqual(['train']);
   });
 
@@ -425,8 +444,7 @@ describe('one-shot selection after a task', () => {
     await act(() => emitEvent('change-selected-model', 'proj/Trained models/run1'));
     await act(() => refresh());
 
-    expect(useContentsStore.getState().refreshCb).toBeNull();
-    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+    expect(selectedModelInfo()).toEqual({});
     expect(opened).toEqual([]);
   });
 });
@@ -459,18 +477,18 @@ describe('project list', () => {
     act(() => windows.setFocus(true));
     await passTime(60_000);
     expect(projectPath()).toBeNull();
-    expect(useContentsStore.getState().contents).toEqual([]);
+    expect(currentTree()).toEqual([]);
   });
 
   it('removes a vanished project, then chooses the first one when the list changes', async () => {
     start(true);
     await passTime(0);
-    act(() => useContentsStore.getState().setSelectedModelInfo('proj/Trained models/run1'));
+    act(() => useContentsStore.getState().setSelectedPath('proj/Trained models/run1'));
 
     delete root.proj;
     await act(() => refresh());
     expect(projectPath()).toBeNull();
-    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+    expect(selectedModelInfo()).toEqual({});
 
     await act(() => refresh());
     expect(projectPath()).toBeNull();

@@ -1,33 +1,46 @@
-// The screens' side of contents polling: the two queries with what they push into the stores, the
+// The screens' side of contents polling: the two queries and what the views derive from them, the
 // focus rule of the main window and its reactions to the task windows' events.
 
 import { type QueryState, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from 'react';
 import { host, useHostEvent } from '../bridge/host';
 import {
   CHANGE_SELECTED_MODEL,
+  type ChangeSelectedModel,
   readChangeSelectedModel,
   REFRESH_CONTENTS,
 } from '../shared/windowEvents';
+import { hasProject, hasServer } from './connection';
+import type { ContentsEntry } from './contentsEntry';
 import { useContentsStore } from './contentsModel';
 import {
-  applyProjectCheck,
   contentsQueryKey,
   fetchProjectList,
   fetchProjectTree,
-  hasProject,
-  hasServer,
+  planProjectCheck,
   pollInterval,
   projectContentsKey,
   projectListKey,
   refreshAllContents,
+  type RefreshEffects,
   type RefreshStart,
-  selectModelAfterNextUpdate,
+  restTreeFetcher,
+  type TreeFetchMemory,
+  withFullFetchRequested,
 } from './contentsPolling';
 import { useServerConnection } from './connectionContext';
 import { latestFailure } from './connectionState';
+import { readOnArrival } from './fileJson';
+import {
+  indexProject,
+  modelPathIn,
+  type ProjectIndex,
+  type SelectedModel,
+  selectedModelIn,
+} from './projectIndex';
 import { useSettingsStore } from './settingsStore';
 import { useTaskNotifications } from './taskNotificationHooks';
+import { useTreeReading } from './treeReadingContext';
 import type { TaskType } from '../shared/vocabulary';
 import { logFailure } from '../bridge/errors';
 
@@ -46,6 +59,11 @@ export interface ProjectListState {
   isFirstLoaded: boolean;
 }
 
+const refreshEffects: RefreshEffects = {
+  reloadSettings: () => useSettingsStore.getState().initializeStore(),
+  requestFullFetch: () => useContentsStore.getState().updateTreeFetch(withFullFetchRequested),
+};
+
 /** The window's refresh operation, bound to its query cache. */
 export function useRefreshAllContents(): (
   withResetConfig?: boolean,
@@ -54,7 +72,7 @@ export function useRefreshAllContents(): (
   const queryClient = useQueryClient();
   return useCallback(
     (withResetConfig = false, start: RefreshStart = 'restart') =>
-      refreshAllContents(queryClient, withResetConfig, start),
+      refreshAllContents(queryClient, refreshEffects, withResetConfig, start),
     [queryClient],
   );
 }
@@ -76,19 +94,41 @@ export function useUserRefresh(): () => Promise<void> {
   }, [refresh]);
 }
 
+const treeFetchMemory: TreeFetchMemory = {
+  read: () => useContentsStore.getState().treeFetch,
+  update: (update) => useContentsStore.getState().updateTreeFetch(update),
+};
+
 function useProjectContentsQuery(polling: boolean) {
   const config = useSettingsStore((state) => state.config);
   const connection = useServerConnection();
   const isInterval = useContentsStore((state) => state.isInterval);
   const isLiveFollowing = useContentsStore((state) => state.isLiveFollowing);
   const queryClient = useQueryClient();
+  const reading = useTreeReading();
   const projectPath = config?.projectPath ?? '';
+  const queryKey = projectContentsKey(connection.serverUrl, projectPath);
+  // Stable for the reading, so the query derives the index once per answer.
+  const select = useCallback(
+    (tree: ContentsEntry[] | null) => indexProject(tree, reading),
+    [reading],
+  );
   return useQuery({
-    queryKey: projectContentsKey(connection.serverUrl, projectPath),
+    queryKey,
     // A refresh that supersedes this fetch (focus, "refresh-contents", the user's Refresh) or a
     // project switch aborts it, and with it its requests still in flight. Polls re-read only the
     // result files whose listing changed; a refresh that restarts and a new project read all.
-    queryFn: ({ signal }) => fetchProjectTree(queryClient, connection, projectPath, signal),
+    queryFn: ({ signal }) =>
+      fetchProjectTree({
+        fetchTree: restTreeFetcher,
+        memory: treeFetchMemory,
+        connection,
+        projectPath,
+        previous: queryClient.getQueryData<ContentsEntry[] | null>(queryKey),
+        onFileRead: (file) => readOnArrival(file, reading),
+        signal,
+      }),
+    select,
     enabled: hasProject(config),
     // Polling belongs to the main window's focus, and the page being hidden pauses it as well;
     // but a window that follows a running model keeps it going, wherever the focus is.
@@ -106,31 +146,71 @@ function contentsFlags(query: ReturnType<typeof useProjectContentsQuery>): Proje
   };
 }
 
+function useIndexOf(query: ReturnType<typeof useProjectContentsQuery>): ProjectIndex {
+  const reading = useTreeReading();
+  const empty = useMemo(() => indexProject(null, reading), [reading]);
+  return query.data ?? empty;
+}
+
 /**
- * Observes the current project's tree and, while mounted, polls it, pushes every answer into the
- * contents store, selects the selected model again from the new tree and posts a desktop
- * notification for every task the new tree shows finished. One per window (the
- * main frame); other screens read the flags with `useProjectContentsFlags`.
+ * Observes the current project's tree and, while mounted, polls it, drops the selection of a model
+ * that left the project and posts a desktop notification for every task the new tree shows
+ * finished. One per window (the main frame); other screens read the tree with `useProjectIndex`
+ * and the flags with `useProjectContentsFlags`.
  */
 export function useProjectContents(): ProjectContentsFlags {
   const query = useProjectContentsQuery(true);
-  const { data, isRefetching, dataUpdatedAt } = query;
+  const index = useIndexOf(query);
   const connection = useServerConnection();
   const projectPath = useSettingsStore((state) => state.config?.projectPath ?? '');
-  useTaskNotifications(data, dataUpdatedAt, JSON.stringify([connection.serverUrl, projectPath]));
+  const scope = JSON.stringify([connection.serverUrl, projectPath]);
+  useTaskNotifications(query.data, query.dataUpdatedAt, scope);
 
-  // Also pushed when a repeated fetch starts or ends, which is what runs a pending one-shot action.
   useEffect(() => {
-    useContentsStore.getState().setContents(data ?? []);
-  }, [data, isRefetching]);
-
-  const contents = useContentsStore((state) => state.contents);
-  useEffect(() => {
-    const { selectedPath, setSelectedModelInfo } = useContentsStore.getState();
-    if (selectedPath) setSelectedModelInfo(selectedPath);
-  }, [contents]);
+    const { selectedPath, setSelectedPath } = useContentsStore.getState();
+    if (modelPathIn(index, selectedPath) !== selectedPath) setSelectedPath(null);
+  }, [index]);
 
   return contentsFlags(query);
+}
+
+/** The current project's tree and what is derived from it, as the query cache holds it. */
+export function useProjectIndex(): ProjectIndex {
+  return useIndexOf(useProjectContentsQuery(false));
+}
+
+/** The selected model: its display path (null for none) and its record. */
+export function useSelectedModel(): SelectedModel {
+  const index = useProjectIndex();
+  const stored = useContentsStore((state) => state.selectedPath);
+  return useMemo(() => selectedModelIn(index, stored), [index, stored]);
+}
+
+/**
+ * Reads the current project's tree from the query cache when called, for handlers that act on
+ * what the tree holds at that moment rather than at the last render.
+ */
+export function useCurrentProject(): () => ProjectIndex {
+  const queryClient = useQueryClient();
+  const { serverUrl } = useServerConnection();
+  const reading = useTreeReading();
+  return useCallback(() => {
+    const projectPath = useSettingsStore.getState().config?.projectPath ?? '';
+    const key = projectContentsKey(serverUrl, projectPath);
+    return indexProject(queryClient.getQueryData<ContentsEntry[] | null>(key), reading);
+  }, [queryClient, serverUrl, reading]);
+}
+
+/** Selects the model at `displayPath` when the current tree holds it, and nothing otherwise. */
+export function useModelSelection(): (displayPath: string) => void {
+  const currentProject = useCurrentProject();
+  return useCallback(
+    (displayPath: string) => {
+      const path = modelPathIn(currentProject(), displayPath);
+      useContentsStore.getState().setSelectedPath(path);
+    },
+    [currentProject],
+  );
 }
 
 /** The flags of the project tree's query, for a screen shown inside the main frame. */
@@ -147,6 +227,18 @@ function useProjectListQuery() {
     enabled: hasServer(config),
     refetchOnReconnect: false,
   });
+}
+
+/** Applies the project check for a list that was fetched successfully. */
+export async function applyProjectCheck(list: readonly string[] | null): Promise<void> {
+  const settings = useSettingsStore.getState();
+  const check = planProjectCheck(list, settings.config?.projectPath);
+  if (check.action === 'remove') {
+    await settings.deleteConfigFields(['projectPath']);
+    useContentsStore.getState().setSelectedPath(null);
+  } else if (check.action === 'choose') {
+    await settings.saveConfigInfo({ projectPath: check.projectPath });
+  }
 }
 
 /**
@@ -192,9 +284,15 @@ export function useFocusPolling(): void {
 /**
  * The main window's answers to task windows: a refresh on "refresh-contents", and the selection of
  * the new model on "change-selected-model". `openResult` opens the finished task's result section.
+ * The new model is only in the tree after the next listing, so its selection waits for the next
+ * contents update (a fetch that starts or ends) and is made once; a later request replaces one
+ * that has not been made yet.
  */
 export function useContentsEvents(openResult: (task: TaskType | null) => void): void {
   const refresh = useRefreshAllContents();
+  const query = useProjectContentsQuery(false);
+  const index = useIndexOf(query);
+  const pending = useRef<ChangeSelectedModel | null>(null);
   useHostEvent(REFRESH_CONTENTS, () => {
     refresh().catch(logFailure('Refreshing the contents failed'));
   });
@@ -204,8 +302,16 @@ export function useContentsEvents(openResult: (task: TaskType | null) => void): 
       console.error(`Ignored a model selection of the wrong shape: ${JSON.stringify(payload)}`);
       return;
     }
-    selectModelAfterNextUpdate(change, openResult);
+    pending.current = change;
   });
+  const { isRefetching } = query;
+  useEffect(() => {
+    const change = pending.current;
+    if (change === null) return;
+    pending.current = null;
+    useContentsStore.getState().setSelectedPath(modelPathIn(index, change.path));
+    openResult(change.task);
+  }, [index, isRefetching, openResult]);
 }
 
 /**

@@ -1,6 +1,7 @@
 // The JSON text of result files in the fetched project tree, parsed once per file entry and text.
 
 import type { ContentsEntry } from './contentsEntry';
+import { memo, type TreeReading } from './treeReading';
 import { BENCHMARK_FILE, METADATA_FILE } from '../shared/vocabulary';
 
 // Python's json module writes NaN and Infinity for a diverged loss; such a file is still read,
@@ -23,34 +24,30 @@ export function parseJsonText(text: string): unknown {
   }
 }
 
-// The project tree is never changed once fetched, and the query cache keeps unchanged parts of a
-// new answer as the same objects, so what is read from a file is remembered by object identity:
-// a poll that changed nothing, or a second screen reading the same file, parses nothing again.
-// Each cached value also remembers the text it came from, so an entry given new text is read anew.
+// Each value remembers the text it came from, so an entry given new text is read anew.
 
 interface Cached<T> {
   text: string;
   value: T;
 }
 
-/** What `read` makes of a file's text, remembered per file entry and text. */
+/** What `read` makes of a file's text, remembered in a reading per file entry and text. */
 export function cachedReader<T>(
-  read: (text: string, file: ContentsEntry) => T,
-): (file: ContentsEntry) => T | undefined {
-  const cache = new WeakMap<ContentsEntry, Cached<T>>();
-  return (file) => {
+  name: string,
+  read: (text: string, file: ContentsEntry, reading: TreeReading) => T,
+): (file: ContentsEntry, reading: TreeReading) => T | undefined {
+  const kind = memo<ContentsEntry, Cached<T>>(name);
+  return (file, reading) => {
     const text = file.content;
     if (typeof text !== 'string') return undefined;
-    const cached = cache.get(file);
+    const cached = reading.recall(kind, file);
     if (cached?.text === text) return cached.value;
-    const value = read(text, file);
-    cache.set(file, { text, value });
-    return value;
+    return reading.keep(kind, file, { text, value: read(text, file, reading) }).value;
   };
 }
 
 /** The JSON value of a file entry's text; undefined for a folder or text that is not JSON. */
-export const fileJson = cachedReader(parseJsonText);
+export const fileJson = cachedReader('parsed file', parseJsonText);
 
 /**
  * Parses a result file the project fetch has just read, so that the views derived from the tree
@@ -58,6 +55,6 @@ export const fileJson = cachedReader(parseJsonText);
  * flight, rather than every record of the project being parsed in one go when the first view is
  * derived from the finished tree. Files the views never read are left as text.
  */
-export function readOnArrival(file: ContentsEntry): void {
-  if (file.name === METADATA_FILE || file.name === BENCHMARK_FILE) fileJson(file);
+export function readOnArrival(file: ContentsEntry, reading: TreeReading): void {
+  if (file.name === METADATA_FILE || file.name === BENCHMARK_FILE) fileJson(file, reading);
 }

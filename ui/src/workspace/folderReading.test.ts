@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { parseJsonText } from './fileJson';
-import { newestOf, readJsonChild, sortNewestFirst } from './folderReading';
+import { fileJson, parseJsonText } from './fileJson';
+import { childNamed, newestOf, sortNewestFirst } from './folderReading';
+import { TreeReading } from './treeReading';
 import { at, dir, jsonFile } from './testing/projectTree';
 
-describe('readJsonChild', () => {
+describe('the parsed JSON of a named child', () => {
   const children = [
     jsonFile('p/metadata.json', { status: 'completed' }),
     jsonFile('p/broken.json', '{"status": '),
@@ -30,7 +31,8 @@ describe('readJsonChild', () => {
     { title: 'a folder of that name', children, name: 'folder.json', expected: undefined },
     { title: 'text that is not JSON', children, name: 'broken.json', expected: undefined },
   ])('$title', ({ children: given, name, expected }) => {
-    expect(readJsonChild(given, name)).toEqual(expected);
+    const file = childNamed(given, name);
+    expect(file && fileJson(file, new TreeReading())).toEqual(expected);
   });
 });
 

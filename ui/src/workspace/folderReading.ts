@@ -3,6 +3,7 @@
 
 import { type ContentsEntry, isRecord } from './contentsEntry';
 import { cachedReader, fileJson } from './fileJson';
+import { memo, type TreeReading } from './treeReading';
 import {
   type BenchmarkRecord,
   type ResultRecord,
@@ -14,33 +15,32 @@ import { BENCHMARK_FILE, METADATA_FILE } from '../shared/vocabulary';
 /** The `content` of an entry: a folder's children, a file's text, or nothing. */
 export type Children = ContentsEntry[] | string | null | undefined;
 
-// Like the parsed files (see fileJson.ts), name indexes and checked records are remembered by
-// object identity: the fetched tree is never changed.
-
 /** Folders with fewer children are searched in place; an index would cost more than it saves. */
 const INDEXED_FOLDER_SIZE = 8;
-const nameIndexes = new WeakMap<readonly ContentsEntry[], Map<string, ContentsEntry>>();
+const nameIndexes = memo<readonly ContentsEntry[], Map<string, ContentsEntry>>('names');
 
 function nameIndex(children: readonly ContentsEntry[]): Map<string, ContentsEntry> {
-  let index = nameIndexes.get(children);
-  if (index === undefined) {
-    index = new Map();
-    // The first child of a name wins, as a search from the start would find it.
-    for (const child of children) if (!index.has(child.name)) index.set(child.name, child);
-    nameIndexes.set(children, index);
-  }
+  const index = new Map<string, ContentsEntry>();
+  // The first child of a name wins, as a search from the start would find it.
+  for (const child of children) if (!index.has(child.name)) index.set(child.name, child);
   return index;
 }
 
-/** The first child of that name, when `children` is a folder's list. */
+/**
+ * The first child of that name, when `children` is a folder's list. Without a reading the list is
+ * searched; with one, a large folder's names are indexed once.
+ */
 export function childNamed(
   children: Children | readonly ContentsEntry[],
   name: string,
+  reading?: TreeReading,
 ): ContentsEntry | undefined {
   if (!Array.isArray(children)) return undefined;
   const list: readonly ContentsEntry[] = children;
-  if (list.length < INDEXED_FOLDER_SIZE) return list.find((child) => child.name === name);
-  return nameIndex(list).get(name);
+  if (reading === undefined || list.length < INDEXED_FOLDER_SIZE) {
+    return list.find((child) => child.name === name);
+  }
+  return reading.remember(nameIndexes, list, nameIndex).get(name);
 }
 
 /** The children of a folder entry; undefined for a file or a missing entry. */
@@ -49,37 +49,39 @@ export function childrenOf(entry: ContentsEntry | undefined): ContentsEntry[] | 
 }
 
 // The checked records share unknown fields with the parsed text; like the tree, none is changed.
-const fileResultRecord = cachedReader((_, file) => toResultRecord(fileJson(file)));
-const fileBenchmarkRecords = cachedReader((_, file) => toBenchmarkRecords(fileJson(file)));
+const fileResultRecord = cachedReader('result record', (_, file, reading) =>
+  toResultRecord(fileJson(file, reading)),
+);
+const fileBenchmarkRecords = cachedReader('benchmark records', (_, file, reading) =>
+  toBenchmarkRecords(fileJson(file, reading)),
+);
 
-/**
- * The parsed JSON text of the child of that name; undefined when `children` is text, when there
- * is no such child, when its content is not text, or when that text is not JSON.
- */
-export function readJsonChild(children: Children, name: string): unknown {
-  const file = childNamed(children, name);
-  return file ? fileJson(file) : undefined;
+function jsonChild(children: Children, name: string, reading: TreeReading): unknown {
+  const file = childNamed(children, name, reading);
+  return file ? fileJson(file, reading) : undefined;
 }
 
 /** The folder's "metadata.json" record. */
-export function readResultRecord(children: Children): ResultRecord | undefined {
-  const file = childNamed(children, METADATA_FILE);
-  return file ? fileResultRecord(file) : undefined;
+export function readResultRecord(
+  children: Children,
+  reading: TreeReading,
+): ResultRecord | undefined {
+  const file = childNamed(children, METADATA_FILE, reading);
+  return file ? fileResultRecord(file, reading) : undefined;
 }
 
 /** The records of the folder's "benchmark.json"; empty without one. */
-export function readBenchmarkRecords(children: Children): BenchmarkRecord[] {
-  const file = childNamed(children, BENCHMARK_FILE);
-  return (file && fileBenchmarkRecords(file)) ?? [];
+export function readBenchmarkRecords(children: Children, reading: TreeReading): BenchmarkRecord[] {
+  const file = childNamed(children, BENCHMARK_FILE, reading);
+  return (file && fileBenchmarkRecords(file, reading)) ?? [];
 }
 
 /**
  * The `status` of the folder's "metadata.json", the same as `readResultRecord(children)?.status`
  * without checking the rest of the record: the model tree needs nothing else of each folder.
  */
-export function readResultStatus(children: Children): string | undefined {
-  const file = childNamed(children, METADATA_FILE);
-  const json = file ? fileJson(file) : undefined;
+export function readResultStatus(children: Children, reading: TreeReading): string | undefined {
+  const json = jsonChild(children, METADATA_FILE, reading);
   return isRecord(json) && typeof json.status === 'string' ? json.status : undefined;
 }
 
@@ -87,9 +89,11 @@ export function readResultStatus(children: Children): string | undefined {
  * The `status` of the first record of the folder's "benchmark.json", the same as
  * `readBenchmarkRecords(children)[0]?.status`.
  */
-export function readFirstBenchmarkStatus(children: Children): string | undefined {
-  const file = childNamed(children, BENCHMARK_FILE);
-  const json = file ? fileJson(file) : undefined;
+export function readFirstBenchmarkStatus(
+  children: Children,
+  reading: TreeReading,
+): string | undefined {
+  const json = jsonChild(children, BENCHMARK_FILE, reading);
   const first = Array.isArray(json) ? json.find(isRecord) : undefined;
   return isRecord(first) && typeof first.status === 'string' ? first.status : undefined;
 }
@@ -98,9 +102,11 @@ export function readFirstBenchmarkStatus(children: Children): string | undefined
  * The `input_model_path` of the folder's "metadata.json": a string, undefined when the record
  * names none, or null when the folder has no readable record at all.
  */
-export function readInputModelPath(children: Children): string | undefined | null {
-  const file = childNamed(children, METADATA_FILE);
-  const json = file ? fileJson(file) : undefined;
+export function readInputModelPath(
+  children: Children,
+  reading: TreeReading,
+): string | undefined | null {
+  const json = jsonChild(children, METADATA_FILE, reading);
   if (!isRecord(json)) return null;
   return typeof json.input_model_path === 'string' ? json.input_model_path : undefined;
 }

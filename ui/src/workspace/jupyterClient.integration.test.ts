@@ -18,6 +18,7 @@ import { nodeTransport } from '../bridge/nodeTransport';
 import { selectModel } from './selection';
 import { getTerminal, refreshTerminals, selectIdleTerminals, stdinFrame } from './terminalChannel';
 import type { ServerConnection } from './connection';
+import { TreeReading } from './treeReading';
 
 const serverUrl = process.env.HALYARD_JUPYTER_URL?.replace(/\/+$/, '') ?? '';
 const token = process.env.HALYARD_JUPYTER_TOKEN ?? '';
@@ -155,7 +156,7 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
       expect(compressed?.content).toEqual([]);
 
       // Projects normally lie at the server root; only the kind and model names select.
-      const selection = selectModel(tree ?? [], 'proj/Trained models/run 1');
+      const selection = selectModel(tree ?? [], 'proj/Trained models/run 1', new TreeReading());
       expect(selection.modelInfo?.status).toBe('completed');
       expect(selection.convertInfo?.map((record) => record.path)).toEqual([
         `${model}/Converted/trt fp16`,

@@ -28,6 +28,8 @@ import {
   readFirstBenchmarkStatus,
   readResultStatus,
 } from './folderReading';
+import { readOnArrival } from './fileJson';
+import { TreeReading } from './treeReading';
 
 const server = 'http://gpu.local:8888';
 const nowSeconds = 1_700_000_123;
@@ -374,11 +376,13 @@ describe('getProjectTree', () => {
       'benchmark.json': '[{"status":"ok"}]',
     };
     install(contentsResponder({ p: { 'Trained models': { m: model } } }));
-    const listing = await getProjectTree({ connection: at(), path: 'p' });
+    const reading = new TreeReading();
+    const onFileRead = (file: ContentsEntry) => readOnArrival(file, reading);
+    const listing = await getProjectTree({ connection: at(), path: 'p', onFileRead });
     const files = childrenOf(childNamed(childrenOf(listing?.[0]), 'm'));
     const parse = vi.spyOn(JSON, 'parse');
-    expect(readResultStatus(files)).toBe('completed');
-    expect(readFirstBenchmarkStatus(files)).toBe('ok');
+    expect(readResultStatus(files, reading)).toBe('completed');
+    expect(readFirstBenchmarkStatus(files, reading)).toBe('ok');
     expect(parse).not.toHaveBeenCalled();
   });
 

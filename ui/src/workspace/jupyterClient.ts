@@ -1,7 +1,6 @@
 // The app's only way to the project tree and the terminals of the user's Jupyter server.
 
 import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
-import { readOnArrival } from './fileJson';
 import { JupyterError } from './jupyterError';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import { authHeaders, type ServerConnection } from './connection';
@@ -226,6 +225,7 @@ interface TreeFetch {
   connection: ServerConnection;
   signal: AbortSignal;
   limit: LimitedRun;
+  onFileRead?: (file: ContentsEntry) => void;
 }
 
 function readEntry(reading: TreeFetch, path: string): Promise<ContentsEntry> {
@@ -277,7 +277,7 @@ async function fillChildren(
       }
       const file = await readEntry(reading, child.path);
       const read = { ...child, content: typeof file.content === 'string' ? file.content : null };
-      readOnArrival(read);
+      reading.onFileRead?.(read);
       return read;
     }),
   );
@@ -307,11 +307,14 @@ export async function getProjectTree({
   connection,
   path,
   previous,
+  onFileRead,
   signal,
 }: {
   connection: ServerConnection;
   path: string;
   previous?: readonly ContentsEntry[] | null;
+  /** Called with each file as its text arrives, while the other reads are still in flight. */
+  onFileRead?: (file: ContentsEntry) => void;
   signal?: AbortSignal;
 }): Promise<ContentsEntry[] | null> {
   // The reads still in flight are cancelled once the fetch has failed or its caller aborted it,
@@ -323,7 +326,8 @@ export async function getProjectTree({
   try {
     const limit = parallelLimit(PROJECT_READS_IN_FLIGHT, reads.signal);
     const earlier = previous ? previousChildren(previous) : undefined;
-    return await readTree({ connection, signal: reads.signal, limit }, path, earlier);
+    const fetch = { connection, signal: reads.signal, limit, onFileRead };
+    return await readTree(fetch, path, earlier);
   } finally {
     reads.abort();
     signal?.removeEventListener('abort', cancel);

@@ -7,7 +7,7 @@ import { logoutFromSettingsMenu, logoutFromTray } from './logout';
 import { useSettingsStore } from './settingsStore';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
-const selection = { modelInfo: undefined, trainInfo: undefined };
+const selection = 'proj/Trained models/run1';
 
 let host: FakeHost;
 
@@ -33,7 +33,7 @@ beforeEach(async () => {
     jupyterIp: 'http://gpu.example',
     jupyterPort: '8888',
   });
-  useContentsStore.setState({ selectedModelInfo: selection });
+  useContentsStore.setState({ selectedPath: selection });
 });
 
 afterEach(() => {
@@ -52,7 +52,7 @@ describe('logout', () => {
     expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
     expect(host.secrets.size).toBe(0);
     expect(queryClient.getQueryData(['contents', 'old'])).toBeUndefined();
-    expect(useContentsStore.getState().selectedModelInfo).toEqual({});
+    expect(useContentsStore.getState().selectedPath).toBeNull();
     expect(host.emitted).toEqual([{ name: 'transfer-login-info', payload: false }]);
     expect(seen).toEqual([{ path: '/login', eventsBefore: 1 }]);
   });
@@ -64,7 +64,7 @@ describe('logout', () => {
 
     expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
     expect(host.secrets.size).toBe(0);
-    expect(useContentsStore.getState().selectedModelInfo).toBe(selection);
+    expect(useContentsStore.getState().selectedPath).toBe(selection);
     expect(seen).toEqual([{ path: '/login', eventsBefore: 0 }]);
     expect(host.emitted).toEqual([{ name: 'transfer-login-info', payload: false }]);
   });

@@ -33,8 +33,14 @@ export async function logoutFromSettingsMenu({
   navigate: GoTo;
 }): Promise<void> {
   await forgetAccount();
-  await refreshAllContents(queryClient, true).catch(logFailure('Reloading the settings failed'));
-  useContentsStore.getState().resetSelectedModelInfo();
+  const effects = {
+    reloadSettings: () => useSettingsStore.getState().initializeStore(),
+    requestFullFetch: () => undefined,
+  };
+  await refreshAllContents(queryClient, effects, true).catch(
+    logFailure('Reloading the settings failed'),
+  );
+  useContentsStore.getState().setSelectedPath(null);
   await tellHostSignedOut();
   await navigate('/login');
 }

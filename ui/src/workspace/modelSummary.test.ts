@@ -3,6 +3,9 @@ import type { ContentsEntry } from './contentsEntry';
 import { modelFolderSummary, summarizeModelFolder } from './modelSummary';
 import { at, dir, jsonFile } from './testing/projectTree';
 import { sampleProject } from './testing/sampleProject';
+import { TreeReading } from './treeReading';
+
+const reading = new TreeReading();
 
 const m = 'p/Trained models/m';
 const conversion = (name: string, created: string | undefined, files: ContentsEntry[]) =>
@@ -80,7 +83,7 @@ describe('summarizeModelFolder', () => {
       bench: null,
     },
   ])('$title', ({ children, convert, bench: benchmark }) => {
-    expect(summarizeModelFolder(children)).toEqual({
+    expect(summarizeModelFolder(children, reading)).toEqual({
       convertStatus: convert,
       benchmarkStatus: benchmark,
     });
@@ -113,6 +116,6 @@ describe('modelFolderSummary', () => {
       expected: { convertStatus: null, benchmarkStatus: null, created: undefined },
     },
   ])('$folder.name', ({ folder, expected }) => {
-    expect(modelFolderSummary(folder)).toStrictEqual(expected);
+    expect(modelFolderSummary(folder, reading)).toStrictEqual(expected);
   });
 });

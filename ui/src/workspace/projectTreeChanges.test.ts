@@ -9,13 +9,17 @@ import type { ContentsEntry } from './contentsEntry';
 import {
   FULL_FETCH_EVERY,
   fetchProjectTree,
+  initialTreeFetchState,
   projectContentsKey,
-  requestFullFetch,
+  restTreeFetcher,
+  type TreeFetchMemory,
+  withFullFetchRequested,
 } from './contentsPolling';
 import { getProjectTree } from './jupyterClient';
 import { selectModel } from './selection';
 import { ChangingFolder } from './testing/changingFolder';
 import { generator, type Random } from './testing/randomProject';
+import { TreeReading } from './treeReading';
 
 const serverUrl = 'http://gpu.example:8888';
 const PROJECT = 'p';
@@ -145,12 +149,28 @@ function flatten(tree: readonly ContentsEntry[] | null, into = new Map<string, F
 function poller(folder: ChangingFolder) {
   const { connection, transport } = served(folder);
   const queryClient = new QueryClient();
+  let state = initialTreeFetchState();
+  const memory: TreeFetchMemory = {
+    read: () => state,
+    update: (update) => {
+      state = update(state);
+    },
+  };
   const poll = async (project = PROJECT) => {
-    const tree = await fetchProjectTree(queryClient, connection, project);
-    queryClient.setQueryData(projectContentsKey(serverUrl, project), tree);
+    const key = projectContentsKey(serverUrl, project);
+    const previous = queryClient.getQueryData<ContentsEntry[] | null>(key);
+    const tree = await fetchProjectTree({
+      fetchTree: restTreeFetcher,
+      memory,
+      connection,
+      projectPath: project,
+      previous,
+    });
+    queryClient.setQueryData(key, tree);
     return tree;
   };
-  return { poll, connection, transport, queryClient };
+  const requestFullFetch = () => memory.update(withFullFetchRequested);
+  return { poll, connection, transport, requestFullFetch };
 }
 
 describe('incremental project fetch', () => {
@@ -171,7 +191,9 @@ describe('incremental project fetch', () => {
         expect(pollRequests).toBeLessThanOrEqual(transport.requests.length - before - pollRequests);
         for (const path of [...modelFolders(folder), `${PROJECT}/gone/m0`]) {
           const display = path.split('/').slice(0, 3).join('/');
-          expect(selectModel(changed ?? [], display)).toEqual(selectModel(full ?? [], display));
+          expect(selectModel(changed ?? [], display, new TreeReading())).toEqual(
+            selectModel(full ?? [], display, new TreeReading()),
+          );
         }
         tree = changed;
       }
@@ -225,12 +247,12 @@ describe('incremental project fetch', () => {
     const folder = new ChangingFolder(1000);
     const file = `${PROJECT}/Trained models/m1/metadata.json`;
     folder.write(file, '{"status":"in_progress"}');
-    const { poll: pollTree, queryClient } = poller(folder);
+    const { poll: pollTree, requestFullFetch } = poller(folder);
     const poll = async () => flatten(await pollTree()).get(file)?.text;
     await poll();
     folder.write(file, '{"status":"stopped"    }');
     expect(await poll()).toBe('{"status":"in_progress"}');
-    requestFullFetch(queryClient);
+    requestFullFetch();
     expect(await poll()).toBe('{"status":"stopped"    }');
   });
 

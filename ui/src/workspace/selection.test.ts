@@ -3,11 +3,14 @@ import type { ContentsEntry } from './contentsEntry';
 import { originPath, selectModel } from './selection';
 import { at, dir, jsonFile } from './testing/projectTree';
 import { run1Input, run1Record, sampleProject } from './testing/sampleProject';
+import { TreeReading } from './treeReading';
+
+const reading = new TreeReading();
 
 const ids = (records: { path: string }[] | undefined) => records?.map((record) => record.path);
 
 describe('selectModel of a trained model', () => {
-  const selection = selectModel(sampleProject, 'proj/Trained models/run1');
+  const selection = selectModel(sampleProject, 'proj/Trained models/run1', reading);
 
   it('describes the model from its result record', () => {
     expect(selection.modelInfo).toEqual({
@@ -61,7 +64,7 @@ describe('selectModel of a trained model', () => {
 
 describe('selectModel of a compressed model', () => {
   it('takes the source, the sibling compressions and the compressed column', () => {
-    const selection = selectModel(sampleProject, 'proj/Compressed models/c1');
+    const selection = selectModel(sampleProject, 'proj/Compressed models/c1', reading);
     expect(selection.trainInfo).toMatchObject({
       path: 'proj/Trained models/run1',
       created: at(10),
@@ -103,7 +106,7 @@ describe('selectModel of a compressed model', () => {
           }
         : entry,
     );
-    const selection = selectModel(contents, path);
+    const selection = selectModel(contents, path, reading);
     expect(selection.trainInfo).toBeUndefined();
     expect(selection.modelInfo?.task_type).toBe('compress');
     expect(selection.modelInfo?.training_info).not.toHaveProperty('status', expect.anything());
@@ -176,13 +179,13 @@ describe('selectModel edge cases', () => {
       expected: { benchmarkInfo: [] },
     },
   ])('$title', ({ contents, path, expected }) => {
-    expect(selectModel(contents, path)).toEqual(expected);
+    expect(selectModel(contents, path, reading)).toEqual(expected);
   });
 
   it('lets folder fields win over record fields of the same name', () => {
     const record = { task_type: 'train', name: 'x', path: 'y', created: 'z' };
     const contents = kind(dir(m, [jsonFile(`${m}/metadata.json`, record)], at(3)));
-    expect(selectModel(contents, m).trainInfo).toMatchObject({
+    expect(selectModel(contents, m, reading).trainInfo).toMatchObject({
       name: 'm',
       path: m,
       created: at(3),
@@ -195,7 +198,7 @@ describe('selectModel edge cases', () => {
         jsonFile(`${m}/metadata.json`, { task_type: 'compress', results: 'none', model_info: [1] }),
       ]),
     );
-    const selection = selectModel(contents, m);
+    const selection = selectModel(contents, m, reading);
     expect(selection.trainInfo).toBeUndefined();
     expect(selection.compressInfo).toHaveLength(1);
     expect(selection.modelInfo?.model_detail).toEqual({});

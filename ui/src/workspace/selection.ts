@@ -18,6 +18,7 @@ import type {
   ResultRecord,
   TrainingResult,
 } from './resultRecords';
+import { memo, type TreeReading } from './treeReading';
 import { CONVERTED } from '../shared/vocabulary';
 
 /** The folder a record was read from; these win over fields of the same name in the record. */
@@ -95,11 +96,12 @@ const allFolderFields: readonly FolderField[] = ['created', 'path', 'name'];
 export function findModelFolder(
   contents: readonly ContentsEntry[],
   displayPath: string,
+  reading?: TreeReading,
 ): { kindFolder: ContentsEntry; modelFolder: ContentsEntry } | undefined {
   const [, kindName, modelName] = displayPath.split('/');
-  const kindFolder = kindName === undefined ? undefined : childNamed(contents, kindName);
+  const kindFolder = kindName === undefined ? undefined : childNamed(contents, kindName, reading);
   const modelFolder =
-    modelName === undefined ? undefined : childNamed(kindFolder?.content, modelName);
+    modelName === undefined ? undefined : childNamed(kindFolder?.content, modelName, reading);
   return kindFolder && modelFolder ? { kindFolder, modelFolder } : undefined;
 }
 
@@ -111,37 +113,38 @@ export function findModelFolder(
 export function findSourceModel(
   contents: readonly ContentsEntry[],
   inputModelPath: string | undefined,
+  reading: TreeReading,
 ): ModelFolder | undefined {
   const components = inputModelPath?.split('/') ?? [];
   if (components.length < 6) return undefined;
   const displayPath = components.slice(2, 5).join('/');
-  const folder = findModelFolder(contents, displayPath)?.modelFolder;
+  const folder = findModelFolder(contents, displayPath, reading)?.modelFolder;
   if (!folder || folder.path !== displayPath) return undefined;
-  return { folder, record: readResultRecord(folder.content) };
+  return { folder, record: readResultRecord(folder.content, reading) };
 }
 
 // Per kind folder's list of children: its model folders by the input model their record names
 // (undefined for a record that names none), in listing order; folders without a record are left
 // out. Made in one pass the first time a compressed model of that list is selected.
-const foldersBySource = new WeakMap<
-  readonly ContentsEntry[],
-  Map<string | undefined, ContentsEntry[]>
->();
+const foldersBySource = memo<readonly ContentsEntry[], Map<string | undefined, ContentsEntry[]>>(
+  'folders by source',
+);
 
-function sourceIndex(folders: readonly ContentsEntry[]): Map<string | undefined, ContentsEntry[]> {
-  let index = foldersBySource.get(folders);
-  if (index === undefined) {
-    index = new Map();
+function sourceIndex(
+  folders: readonly ContentsEntry[],
+  reading: TreeReading,
+): Map<string | undefined, ContentsEntry[]> {
+  return reading.remember(foldersBySource, folders, () => {
+    const index = new Map<string | undefined, ContentsEntry[]>();
     for (const folder of folders) {
-      const source = readInputModelPath(folder.content);
+      const source = readInputModelPath(folder.content, reading);
       if (source === null) continue;
       const group = index.get(source);
       if (group) group.push(folder);
       else index.set(source, [folder]);
     }
-    foldersBySource.set(folders, index);
-  }
-  return index;
+    return index;
+  });
 }
 
 /** The model folders of a kind folder compressed from the same input model, in listing order. */
@@ -149,14 +152,15 @@ export function findCompressionSiblings(
   kindFolder: ContentsEntry,
   selected: ContentsEntry,
   inputModelPath: string | undefined,
+  reading: TreeReading,
 ): { folder: ContentsEntry; record: ResultRecord }[] {
   const folders = childrenOf(kindFolder) ?? [];
   const candidates =
     inputModelPath === undefined
       ? folders.filter((folder) => folder === selected)
-      : (sourceIndex(folders).get(inputModelPath) ?? []);
+      : (sourceIndex(folders, reading).get(inputModelPath) ?? []);
   return candidates.flatMap((folder) => {
-    const record = readResultRecord(folder.content);
+    const record = readResultRecord(folder.content, reading);
     return record ? [{ folder, record }] : [];
   });
 }
@@ -167,14 +171,20 @@ interface Experiments {
 }
 
 // Per model folder entry and its children; the folder's own fields go into every record.
-const experiments = new WeakMap<ContentsEntry, { folder: ContentsEntry; found: Experiments }>();
+const experiments = memo<ContentsEntry, { folder: ContentsEntry; found: Experiments }>(
+  'experiments',
+);
 
 /** The conversions and benchmarks of a model folder, each newest first. */
-export function collectExperiments(modelFolder: ContentsEntry): Experiments {
-  const cached = experiments.get(modelFolder);
+export function collectExperiments(modelFolder: ContentsEntry, reading: TreeReading): Experiments {
+  const cached = reading.recall(experiments, modelFolder);
   const found =
-    cached && sameFolder(cached.folder, modelFolder) ? cached.found : readExperiments(modelFolder);
-  if (cached?.found !== found) experiments.set(modelFolder, { folder: { ...modelFolder }, found });
+    cached && sameFolder(cached.folder, modelFolder)
+      ? cached.found
+      : readExperiments(modelFolder, reading);
+  if (cached?.found !== found) {
+    reading.keep(experiments, modelFolder, { folder: { ...modelFolder }, found });
+  }
   // Copies, so that a caller's changes to its lists do not reach the next caller.
   return { convertInfo: [...found.convertInfo], benchmarkInfo: [...found.benchmarkInfo] };
 }
@@ -185,18 +195,18 @@ function sameFolder(a: ContentsEntry, b: ContentsEntry): boolean {
   );
 }
 
-function readExperiments(modelFolder: ContentsEntry): Experiments {
+function readExperiments(modelFolder: ContentsEntry, reading: TreeReading): Experiments {
   const children = childrenOf(modelFolder);
-  const benchmarkInfo = readBenchmarkRecords(children).map((record) =>
+  const benchmarkInfo = readBenchmarkRecords(children, reading).map((record) =>
     withFolder(record, modelFolder, allFolderFields),
   );
   const convertInfo: FolderRecord[] = [];
-  for (const conversion of childrenOf(childNamed(children, CONVERTED)) ?? []) {
-    const record = readResultRecord(conversion.content);
+  for (const conversion of childrenOf(childNamed(children, CONVERTED, reading)) ?? []) {
+    const record = readResultRecord(conversion.content, reading);
     // Benchmarks of a conversion whose own result is unknown would have nothing to belong to.
     if (!record) continue;
     convertInfo.push(withFolder(record, conversion, allFolderFields));
-    for (const benchmark of readBenchmarkRecords(conversion.content)) {
+    for (const benchmark of readBenchmarkRecords(conversion.content, reading)) {
       benchmarkInfo.push(withFolder(benchmark, conversion, allFolderFields));
     }
   }
@@ -277,7 +287,7 @@ export function compressedModelInfo(
 
 // Per fetched listing, the records already made from it by display path: selecting again after a
 // poll that changed nothing, or going back to a model, makes nothing anew.
-const selections = new WeakMap<readonly ContentsEntry[], Map<string, SelectedModelInfo>>();
+const selections = memo<readonly ContentsEntry[], Map<string, SelectedModelInfo>>('selections');
 /** Records kept per listing; past that the oldest go first. */
 const SELECTIONS_PER_LISTING = 64;
 
@@ -288,29 +298,30 @@ const SELECTIONS_PER_LISTING = 64;
 export function selectModel(
   contents: readonly ContentsEntry[],
   displayPath: string,
+  reading: TreeReading,
 ): SelectedModelInfo {
-  let byPath = selections.get(contents);
-  const cached = byPath?.get(displayPath);
+  const byPath = reading.remember(selections, contents, () => new Map<string, SelectedModelInfo>());
+  const cached = byPath.get(displayPath);
   if (cached) return cached;
-  const selection = readSelection(contents, displayPath);
-  if (byPath === undefined) {
-    byPath = new Map();
-    selections.set(contents, byPath);
-  }
+  const selection = readSelection(contents, displayPath, reading);
   if (byPath.size >= SELECTIONS_PER_LISTING) byPath.delete(byPath.keys().next().value as string);
   byPath.set(displayPath, selection);
   return selection;
 }
 
-function readSelection(contents: readonly ContentsEntry[], displayPath: string): SelectedModelInfo {
-  const found = findModelFolder(contents, displayPath);
+function readSelection(
+  contents: readonly ContentsEntry[],
+  displayPath: string,
+  reading: TreeReading,
+): SelectedModelInfo {
+  const found = findModelFolder(contents, displayPath, reading);
   if (!found) return {};
   const { kindFolder, modelFolder } = found;
-  const record = readResultRecord(modelFolder.content);
+  const record = readResultRecord(modelFolder.content, reading);
   const selection: SelectedModelInfo = {};
 
   if (record?.task_type === 'compress') {
-    const source = findSourceModel(contents, record.input_model_path);
+    const source = findSourceModel(contents, record.input_model_path, reading);
     if (source?.record) {
       selection.trainInfo = withFolder(source.record, source.folder, ['path', 'created']);
     }
@@ -318,6 +329,7 @@ function readSelection(contents: readonly ContentsEntry[], displayPath: string):
       kindFolder,
       modelFolder,
       record.input_model_path,
+      reading,
     ).map((sibling) => withFolder(sibling.record, sibling.folder, allFolderFields));
     selection.modelInfo = compressedModelInfo(record, displayPath, source?.record);
   } else if (record?.task_type === 'train') {
@@ -325,7 +337,7 @@ function readSelection(contents: readonly ContentsEntry[], displayPath: string):
     selection.modelInfo = trainedModelInfo(record, displayPath);
   }
 
-  const { convertInfo, benchmarkInfo } = collectExperiments(modelFolder);
+  const { convertInfo, benchmarkInfo } = collectExperiments(modelFolder, reading);
   selection.benchmarkInfo = benchmarkInfo;
   if (convertInfo.length > 0) selection.convertInfo = convertInfo;
   return selection;

@@ -2,6 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { ContentsEntry } from './contentsEntry';
 import { finishedTasks, notificationOf, observeTree, type OutcomeWatch } from './taskOutcomes';
 import { dir, jsonFile } from './testing/projectTree';
+import { TreeReading } from './treeReading';
+
+const reading = new TreeReading();
 
 const P = 'proj';
 
@@ -78,7 +81,7 @@ describe('finishedTasks', () => {
     ['vanishes while running', { trained: 'in_progress' }, {}, []],
     ['leaves for an unknown word', { trained: 'in_progress' }, { trained: 'paused' }, []],
   ])('%s', (_, before, after, expected) => {
-    const finished = finishedTasks(project(before), project(after)).map((task) => {
+    const finished = finishedTasks(project(before), project(after), reading).map((task) => {
       const { title, body } = notificationOf(task);
       return `${title}: ${body}`;
     });
@@ -89,6 +92,7 @@ describe('finishedTasks', () => {
     const [task] = finishedTasks(
       project({ conversion: 'in_progress' }),
       project({ conversion: 'error' }),
+      reading,
     );
     expect(notificationOf(task).tag).toBe(`${P}/Trained models/yolo`);
   });
@@ -102,7 +106,7 @@ describe('finishedTasks', () => {
         ]),
       ]),
     ];
-    const [task] = finishedTasks(tree('in_progress'), tree('completed'));
+    const [task] = finishedTasks(tree('in_progress'), tree('completed'), reading);
     const notification = notificationOf(task);
     expect(notification.body.startsWith('a b<i>&x')).toBe(true);
     expect([...notification.body]).toHaveLength(120);
@@ -121,7 +125,7 @@ describe('observeTree', () => {
     let now = 1000;
     for (const [scope, tree, fetchedAt] of steps) {
       now += 10;
-      const seen = observeTree(watch, scope, tree, fetchedAt, now);
+      const seen = observeTree(watch, scope, tree, fetchedAt, now, reading);
       watch = seen.watch;
       counts.push(seen.finished.length);
     }

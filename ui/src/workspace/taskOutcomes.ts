@@ -8,6 +8,7 @@ import {
   readFirstBenchmarkStatus,
   readResultStatus,
 } from './folderReading';
+import { memo, type TreeReading } from './treeReading';
 import {
   BENCHMARK_FILE,
   COMPRESSED_MODELS,
@@ -46,11 +47,12 @@ function addResults(
   states: Map<string, TaskState>,
   folder: ContentsEntry,
   own: Omit<TaskState, 'status'>,
+  reading: TreeReading,
 ): void {
-  const status = readResultStatus(folder.content);
+  const status = readResultStatus(folder.content, reading);
   if (status !== undefined) states.set(`${folder.path}/${METADATA_FILE}`, { ...own, status });
-  const benchmark = readFirstBenchmarkStatus(folder.content);
-  if (benchmark !== undefined && childNamed(folder.content, BENCHMARK_FILE)) {
+  const benchmark = readFirstBenchmarkStatus(folder.content, reading);
+  if (benchmark !== undefined && childNamed(folder.content, BENCHMARK_FILE, reading)) {
     states.set(`${folder.path}/${BENCHMARK_FILE}`, {
       ...own,
       task: 'benchmark',
@@ -59,25 +61,33 @@ function addResults(
   }
 }
 
-const statesByTree = new WeakMap<readonly ContentsEntry[], Map<string, TaskState>>();
+const statesByTree = memo<readonly ContentsEntry[], Map<string, TaskState>>('task states');
 
 /** Every task's status in the tree, by the path of its result file. */
-function taskStates(contents: readonly ContentsEntry[]): Map<string, TaskState> {
-  const cached = statesByTree.get(contents);
-  if (cached) return cached;
+function taskStates(
+  contents: readonly ContentsEntry[],
+  reading: TreeReading,
+): Map<string, TaskState> {
+  return reading.remember(statesByTree, contents, () => readTaskStates(contents, reading));
+}
+
+function readTaskStates(
+  contents: readonly ContentsEntry[],
+  reading: TreeReading,
+): Map<string, TaskState> {
   const states = new Map<string, TaskState>();
   for (const kind of contents) {
     if (kind.type !== 'directory' || !MODEL_FOLDER_KINDS.includes(kind.name)) continue;
     const task: TaskType = kind.name === COMPRESSED_MODELS ? 'compress' : 'train';
     for (const model of folders(kind)) {
       const own = { task, modelPath: model.path, modelName: model.name };
-      addResults(states, model, own);
-      for (const conversion of folders(childNamed(model.content, CONVERTED))) {
-        addResults(states, conversion, { ...own, task: 'convert', conversion: conversion.name });
+      addResults(states, model, own, reading);
+      for (const conversion of folders(childNamed(model.content, CONVERTED, reading))) {
+        const ofConversion = { ...own, task: 'convert' as const, conversion: conversion.name };
+        addResults(states, conversion, ofConversion, reading);
       }
     }
   }
-  statesByTree.set(contents, states);
   return states;
 }
 
@@ -85,10 +95,11 @@ function taskStates(contents: readonly ContentsEntry[]): Map<string, TaskState> 
 export function finishedTasks(
   before: readonly ContentsEntry[],
   after: readonly ContentsEntry[],
+  reading: TreeReading,
 ): FinishedTask[] {
-  const earlier = taskStates(before);
+  const earlier = taskStates(before, reading);
   const finished: FinishedTask[] = [];
-  for (const [file, state] of taskStates(after)) {
+  for (const [file, state] of taskStates(after, reading)) {
     const { status } = state;
     if (earlier.get(file)?.status === 'in_progress' && isFinished(status)) {
       finished.push({ ...state, status });
@@ -121,12 +132,13 @@ export function observeTree(
   tree: readonly ContentsEntry[] | null | undefined,
   fetchedAt: number,
   now: number,
+  reading: TreeReading,
 ): { watch: OutcomeWatch; finished: FinishedTask[] } {
   if (watch === null || watch.scope !== scope || tree === undefined) {
     return { watch: { scope, since: now, tree: null }, finished: [] };
   }
   if (tree === null || fetchedAt < watch.since) return { watch, finished: [] };
-  const finished = watch.tree === null ? [] : finishedTasks(watch.tree, tree);
+  const finished = watch.tree === null ? [] : finishedTasks(watch.tree, tree, reading);
   return { watch: { ...watch, tree }, finished };
 }
 

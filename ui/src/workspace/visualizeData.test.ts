@@ -5,6 +5,9 @@ import { type FolderRecord, selectModel } from './selection';
 import { at, dir, jsonFile } from './testing/projectTree';
 import { sampleProject } from './testing/sampleProject';
 import { buildVisualizeData, orderEpochKeys } from './visualizeData';
+import { TreeReading } from './treeReading';
+
+const reading = new TreeReading();
 
 describe('orderEpochKeys', () => {
   it.each([
@@ -25,7 +28,8 @@ describe('orderEpochKeys', () => {
 describe('trainVisualData', () => {
   const trained = buildVisualizeData(
     sampleProject,
-    selectModel(sampleProject, 'proj/Trained models/run1'),
+    selectModel(sampleProject, 'proj/Trained models/run1', reading),
+    reading,
   );
 
   it('runs the loss series in numeric epoch order', () => {
@@ -59,15 +63,19 @@ describe('trainVisualData', () => {
   });
 
   const withResult = (training_result: unknown) =>
-    buildVisualizeData([], {
-      modelInfo: {
-        task_type: 'train',
-        paths: { display_path: 'p/k/m' },
-        model_detail: {},
-        training_info: {},
-        training_result: training_result as ResultRecord['training_result'],
+    buildVisualizeData(
+      [],
+      {
+        modelInfo: {
+          task_type: 'train',
+          paths: { display_path: 'p/k/m' },
+          model_detail: {},
+          training_info: {},
+          training_result: training_result as ResultRecord['training_result'],
+        },
       },
-    }).trainVisualData;
+      reading,
+    ).trainVisualData;
 
   it.each([
     {
@@ -143,7 +151,7 @@ describe('compressVisualData', () => {
     },
   });
   const chart = (compressInfo: FolderRecord[]) =>
-    buildVisualizeData([], { compressInfo }).compressVisualData;
+    buildVisualizeData([], { compressInfo }, reading).compressVisualData;
 
   it('puts "Original" first, then the ratios in numeric order', () => {
     const [entry] =
@@ -221,7 +229,8 @@ describe('benchmarkVisualData', () => {
   it('gives a trained model one bar per completed benchmark', () => {
     const data = buildVisualizeData(
       sampleProject,
-      selectModel(sampleProject, 'proj/Trained models/run1'),
+      selectModel(sampleProject, 'proj/Trained models/run1', reading),
+      reading,
     );
     expect(data.compressVisualData).toBeNull();
     expect(data.benchmarkVisualData).toEqual([
@@ -275,7 +284,7 @@ describe('benchmarkVisualData', () => {
             ),
           },
     );
-    const data = buildVisualizeData(contents, selectModel(contents, `${c}/c1`));
+    const data = buildVisualizeData(contents, selectModel(contents, `${c}/c1`, reading), reading);
     expect(data.benchmarkVisualData).toEqual([
       { methodAndRatio: 'PR_GM_0.5', latency: '9', device: 'Jetson Orin (FP16)' },
       { methodAndRatio: 'PR_GM_0.3', latency: '3', device: 'RTX 3090 (INT8)' },
@@ -287,7 +296,7 @@ describe('benchmarkVisualData', () => {
     { title: 'nothing selected', contents: sampleProject, path: undefined },
     { title: 'empty contents', contents: [], path: 'proj/Trained models/run1' },
   ])('$title: no benchmark data', ({ contents, path }) => {
-    const selection = path === undefined ? {} : selectModel(sampleProject, path);
-    expect(buildVisualizeData(contents, selection).benchmarkVisualData).toBeNull();
+    const selection = path === undefined ? {} : selectModel(sampleProject, path, reading);
+    expect(buildVisualizeData(contents, selection, reading).benchmarkVisualData).toBeNull();
   });
 });

@@ -10,6 +10,7 @@ import {
   type FolderRecord,
   type SelectedModelInfo,
 } from './selection';
+import type { TreeReading } from './treeReading';
 import { COMPRESSION_METHODS } from '../shared/vocabulary';
 
 export interface SeriesPoint {
@@ -140,20 +141,25 @@ function deviceBars(selection: SelectedModelInfo): Bar[] {
   });
 }
 
-function latencyPoints(contents: readonly ContentsEntry[], displayPath: string): LatencyPoint[] {
-  const found = findModelFolder(contents, displayPath);
+function latencyPoints(
+  contents: readonly ContentsEntry[],
+  displayPath: string,
+  reading: TreeReading,
+): LatencyPoint[] {
+  const found = findModelFolder(contents, displayPath, reading);
   if (!found) return [];
-  const record = readResultRecord(found.modelFolder.content);
+  const record = readResultRecord(found.modelFolder.content, reading);
   const siblings = findCompressionSiblings(
     found.kindFolder,
     found.modelFolder,
     record?.input_model_path,
+    reading,
   );
   return siblings.flatMap(({ folder, record: sibling }) => {
     const method = sibling.compression_info?.method;
     const ratio = sibling.compression_info?.ratio;
     if (method === undefined || ratio === undefined) return [];
-    return collectExperiments(folder).benchmarkInfo.flatMap((benchmark) => {
+    return collectExperiments(folder, reading).benchmarkInfo.flatMap((benchmark) => {
       const latency = benchmark.benchmark_result?.latency;
       if (benchmark.status !== 'completed' || latency === undefined) return [];
       const info = benchmark.benchmark_task_info;
@@ -173,6 +179,7 @@ function latencyPoints(contents: readonly ContentsEntry[], displayPath: string):
 export function buildVisualizeData(
   contents: readonly ContentsEntry[] | null,
   selection: SelectedModelInfo,
+  reading: TreeReading,
 ): VisualizeData {
   const modelInfo = selection.modelInfo;
   const result: VisualizeData = {
@@ -191,7 +198,7 @@ export function buildVisualizeData(
   ) {
     result.benchmarkVisualData = deviceBars(selection);
   } else if (modelInfo.task_type === 'compress') {
-    result.benchmarkVisualData = latencyPoints(contents, modelInfo.paths.display_path);
+    result.benchmarkVisualData = latencyPoints(contents, modelInfo.paths.display_path, reading);
   }
   return result;
 }

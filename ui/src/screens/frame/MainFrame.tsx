@@ -5,7 +5,7 @@ import { Outlet, useLocation } from 'react-router';
 import { invokeCommand } from '../../bridge/host';
 import { palette } from '../../shared/widgets/palette';
 import { useContentsStore } from '../../workspace/contentsModel';
-import { hasServer } from '../../workspace/contentsPolling';
+import { hasServer } from '../../workspace/connection';
 import { useFocusPolling, useProjectContents } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { useLogout } from '../../workspace/useLogout';

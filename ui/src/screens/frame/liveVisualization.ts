@@ -3,9 +3,9 @@
 // follows the model it was shown, not the main window's selection, which reaches it only through
 // "Visualize".
 
-import type { ContentsEntry } from '../../workspace/contentsEntry';
-import { findModelFolder, type SelectedModelInfo, selectModel } from '../../workspace/selection';
-import { buildVisualizeData, type VisualizeData } from '../../workspace/visualizeData';
+import { type ProjectIndex, selectionIn, visualizeDataIn } from '../../workspace/projectIndex';
+import { findModelFolder, type SelectedModelInfo } from '../../workspace/selection';
+import type { VisualizeData } from '../../workspace/visualizeData';
 
 /** What the main window last sent to the visualization window. */
 export interface ShownModel {
@@ -50,15 +50,19 @@ export interface LiveUpdate {
  * the last send or is running now, and that record differs from the one sent. The last update,
  * the one that reports the end of the run, is therefore sent too; then following stops.
  */
-export function planLiveUpdate(shown: ShownModel, contents: readonly ContentsEntry[]): LiveUpdate {
+export function planLiveUpdate(shown: ShownModel, index: ProjectIndex): LiveUpdate {
   // Folders of the same names in another project are not the model shown.
-  if (findModelFolder(contents, shown.path)?.modelFolder.path !== shown.path) {
+  const { tree, reading } = index;
+  if (
+    tree === null ||
+    findModelFolder(tree, shown.path, reading)?.modelFolder.path !== shown.path
+  ) {
     return { update: null, shown: null };
   }
-  const selection = selectModel(contents, shown.path);
+  const selection = selectionIn(index, shown.path);
   const running = isRunning(selection);
   if (!shown.running && !running) return { update: null, shown };
-  const record = buildVisualizeData(contents, selection);
+  const record = visualizeDataIn(index, shown.path);
   const sent = JSON.stringify(record);
   if (sent === shown.sent) return { update: null, shown: { ...shown, running } };
   return { update: record, shown: { path: shown.path, sent, running } };

@@ -7,7 +7,9 @@ import type { TaskType } from '../../shared/vocabulary';
 import { getExampleCodeData, type PresetInputs } from '../../tasks/taskTable';
 import { useServerConnection } from '../../workspace/connectionContext';
 import { useContentsStore } from '../../workspace/contentsModel';
-import { hasServer } from '../../workspace/contentsPolling';
+import { useCurrentProject } from '../../workspace/contentsPollingHooks';
+import { selectedModelIn } from '../../workspace/projectIndex';
+import { hasServer } from '../../workspace/connection';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { useTaskPresetRecord } from './taskPresetRecord';
 
@@ -21,9 +23,11 @@ export type TaskPresetSender = (task: TaskType) => Promise<boolean>;
 export function useTaskPresetSender(): TaskPresetSender {
   const connection = useServerConnection();
   const serverSet = useSettingsStore((state) => hasServer(state.config));
+  const currentProject = useCurrentProject();
   return useCallback(
     async (task) => {
-      const { selectedModelInfo } = useContentsStore.getState();
+      const stored = useContentsStore.getState().selectedPath;
+      const selectedModelInfo = selectedModelIn(currentProject(), stored).selection;
       const inputs: PresetInputs = {
         modelInfo: selectedModelInfo.modelInfo,
         convertInfo: selectedModelInfo.convertInfo,
@@ -42,6 +46,6 @@ export function useTaskPresetSender(): TaskPresetSender {
       await emitEvent(dataTransferEvent(task), preset as unknown as Json);
       return true;
     },
-    [connection, serverSet],
+    [connection, serverSet, currentProject],
   );
 }

@@ -5,8 +5,12 @@ import { useCallback } from 'react';
 import { useNavigate } from 'react-router';
 import { useHostEvent } from '../../bridge/host';
 import { LOGOUT_FROM_TRAY, syncDataEvent, VISUAL_SYNC_DATA } from '../../shared/windowEvents';
-import { useContentsStore } from '../../workspace/contentsModel';
-import { useContentsEvents } from '../../workspace/contentsPollingHooks';
+import {
+  useContentsEvents,
+  useCurrentProject,
+  useModelSelection,
+  useProjectIndex,
+} from '../../workspace/contentsPollingHooks';
 import { useNotificationClicks } from '../../workspace/taskNotificationHooks';
 import type { TaskType } from '../../shared/vocabulary';
 import { usePanelOpenState } from './panelOpenState';
@@ -40,20 +44,24 @@ export function useEventHub(onLogoutFromTray: () => void): void {
   useTaskSync('compress', sendTaskPreset);
   useTaskSync('convert', sendTaskPreset);
   useTaskSync('benchmark', sendTaskPreset);
+  const currentProject = useCurrentProject();
   useHostEvent(VISUAL_SYNC_DATA, () => {
-    sendSelectedVisualizeData().catch(logFailure('Answering the visualization window failed'));
+    sendSelectedVisualizeData(currentProject()).catch(
+      logFailure('Answering the visualization window failed'),
+    );
   });
-  useLiveVisualization();
+  useLiveVisualization(useProjectIndex());
   useContentsEvents(openResult);
   const navigate = useNavigate();
+  const selectModel = useModelSelection();
   // The host has brought the window forward; the model page shows the model of the notification.
   const showModel = useCallback(
     (displayPath: string) => {
-      useContentsStore.getState().setSelectedModelInfo(displayPath);
+      selectModel(displayPath);
       openResult(null);
       void navigate('/main/list');
     },
-    [navigate],
+    [navigate, selectModel],
   );
   useNotificationClicks(showModel);
   useHostEvent(LOGOUT_FROM_TRAY, onLogoutFromTray);

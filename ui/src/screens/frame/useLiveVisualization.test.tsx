@@ -4,7 +4,9 @@ import { type FakeHost, installFakeHost } from '../../bridge/testing/fakeHost';
 import { addFakeWindows, type FakeWindows } from '../../bridge/testing/fakeWindows';
 import type { ContentsEntry } from '../../workspace/contentsEntry';
 import { useContentsStore } from '../../workspace/contentsModel';
+import { indexProject, type ProjectIndex } from '../../workspace/projectIndex';
 import { dir, jsonFile } from '../../workspace/testing/projectTree';
+import { TreeReading } from '../../workspace/treeReading';
 import { useLiveVisualization } from './useLiveVisualization';
 import { sendSelectedVisualizeData, useVisualizedModel } from './visualizationSender';
 
@@ -22,6 +24,20 @@ function project(status: string, epochs: number): ContentsEntry[] {
   return [dir(T, [dir(`${T}/run`, [jsonFile(`${T}/run/metadata.json`, record)])])];
 }
 
+const reading = new TreeReading();
+const first = indexProject(project('in_progress', 2), reading);
+
+/** The hook in a main frame whose project query answers with the trees given to `rerender`. */
+function follow() {
+  return renderHook(({ index }: { index: ProjectIndex }) => useLiveVisualization(index), {
+    initialProps: { index: first },
+  });
+}
+
+const answer = (status: string, epochs: number) => ({
+  index: indexProject(project(status, epochs), reading),
+});
+
 let host: FakeHost;
 let windows: FakeWindows;
 
@@ -34,9 +50,7 @@ beforeEach(() => {
   windows.open.push('Visualization');
   useContentsStore.setState(useContentsStore.getInitialState(), true);
   useVisualizedModel.setState({ shown: null });
-  const { setContents, setSelectedModelInfo } = useContentsStore.getState();
-  setContents(project('in_progress', 2));
-  setSelectedModelInfo(`${T}/run`);
+  useContentsStore.getState().setSelectedPath(`${T}/run`);
 });
 
 afterEach(() => {
@@ -45,18 +59,18 @@ afterEach(() => {
 
 describe('live curves in the main window', () => {
   it("sends the running model's fresh record on each listing and polls live while it runs", async () => {
-    const { unmount } = renderHook(() => useLiveVisualization());
-    await act(() => sendSelectedVisualizeData());
+    const { rerender, unmount } = follow();
+    await act(() => sendSelectedVisualizeData(first));
     expect(sent('visual-data-transfer')).toHaveLength(1);
     expect(useContentsStore.getState().isLiveFollowing).toBe(true);
 
-    act(() => useContentsStore.getState().setContents(project('in_progress', 3)));
+    rerender(answer('in_progress', 3));
     await settle();
     expect(sent('visual-data-update')).toHaveLength(1);
 
     // The same listing again sends nothing; the run's end is sent, then following stops.
-    act(() => useContentsStore.getState().setContents(project('in_progress', 3)));
-    act(() => useContentsStore.getState().setContents(project('completed', 4)));
+    rerender(answer('in_progress', 3));
+    rerender(answer('completed', 4));
     await settle();
     expect(sent('visual-data-update')).toHaveLength(2);
     expect(useContentsStore.getState().isLiveFollowing).toBe(false);
@@ -64,22 +78,22 @@ describe('live curves in the main window', () => {
   });
 
   it('follows the model shown even when another one is selected afterwards', async () => {
-    renderHook(() => useLiveVisualization());
-    await act(() => sendSelectedVisualizeData());
-    act(() => useContentsStore.getState().resetSelectedModelInfo());
-    act(() => useContentsStore.getState().setContents(project('in_progress', 5)));
+    const { rerender } = follow();
+    await act(() => sendSelectedVisualizeData(first));
+    act(() => useContentsStore.getState().setSelectedPath(null));
+    rerender(answer('in_progress', 5));
     await settle();
     const [update] = sent('visual-data-update');
     expect(JSON.stringify(update.payload)).toContain('"x":"5"');
   });
 
   it('stops when the window closes', async () => {
-    renderHook(() => useLiveVisualization());
-    await act(() => sendSelectedVisualizeData());
+    const { rerender } = follow();
+    await act(() => sendSelectedVisualizeData(first));
     act(() => windows.closeWindow('Visualization'));
     expect(useContentsStore.getState().isLiveFollowing).toBe(false);
     expect(useVisualizedModel.getState().shown).toBeNull();
-    act(() => useContentsStore.getState().setContents(project('in_progress', 6)));
+    rerender(answer('in_progress', 6));
     await settle();
     expect(sent('visual-data-update')).toHaveLength(0);
   });

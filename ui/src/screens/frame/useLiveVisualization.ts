@@ -1,8 +1,9 @@
-import { useEffect } from 'react';
+import { useEffect, useRef } from 'react';
 import { host } from '../../bridge/host';
 import { logFailure } from '../../bridge/errors';
 import { VISUALIZATION_LABEL } from '../../shared/windowOpeners';
 import { useContentsStore } from '../../workspace/contentsModel';
+import type { ProjectIndex } from '../../workspace/projectIndex';
 import { planLiveUpdate } from './liveVisualization';
 import { sendVisualizeUpdate, useVisualizedModel } from './visualizationSender';
 
@@ -11,11 +12,12 @@ function isWindowOpen(labels: readonly string[]): boolean {
 }
 
 /**
- * While the main frame is shown: every contents update that changes the record of the running
- * model the visualization window shows is sent to it, and the contents are polled at the live
- * rate for as long as there is such a model. A closed window ends the following.
+ * While the main frame is shown: every contents update (`project`, the tree the query holds) that
+ * changes the record of the running model the visualization window shows is sent to it, and the
+ * contents are polled at the live rate for as long as there is such a model. A closed window ends
+ * the following.
  */
-export function useLiveVisualization(): void {
+export function useLiveVisualization(project: ProjectIndex): void {
   useEffect(() => {
     const follow = () => {
       const { shown } = useVisualizedModel.getState();
@@ -27,22 +29,24 @@ export function useLiveVisualization(): void {
       if (!isWindowOpen(labels)) useVisualizedModel.getState().setShown(null);
       follow();
     });
-    const stopContents = useContentsStore.subscribe((state, previous) => {
-      const { shown, setShown } = useVisualizedModel.getState();
-      if (state.contents === previous.contents || state.contents === null || shown === null) {
-        return;
-      }
-      if (!isWindowOpen(host().window.labels())) return;
-      const { update, shown: next } = planLiveUpdate(shown, state.contents);
-      setShown(next);
-      if (update) sendVisualizeUpdate(update).catch(logFailure('Sending live curves failed'));
-    });
     follow();
     return () => {
       stopShown();
       stopLabels();
-      stopContents();
       useContentsStore.getState().setIsLiveFollowing(false);
     };
   }, []);
+
+  // The update that follows the frame's first render is the tree already shown: nothing changed.
+  const lastProject = useRef(project);
+  useEffect(() => {
+    if (lastProject.current === project) return;
+    lastProject.current = project;
+    const { shown, setShown } = useVisualizedModel.getState();
+    if (project.tree === null || shown === null) return;
+    if (!isWindowOpen(host().window.labels())) return;
+    const { update, shown: next } = planLiveUpdate(shown, project);
+    setShown(next);
+    if (update) sendVisualizeUpdate(update).catch(logFailure('Sending live curves failed'));
+  }, [project]);
 }

@@ -7,7 +7,8 @@ import type { Json } from '../../bridge/hostApi';
 import { logFailure } from '../../bridge/errors';
 import { VISUAL_DATA_TRANSFER, VISUAL_DATA_UPDATE } from '../../shared/windowEvents';
 import { openVisualizationWindow, VISUALIZATION_ROUTE } from '../../shared/windowOpeners';
-import { getVisualizeData, useContentsStore } from '../../workspace/contentsModel';
+import { useContentsStore } from '../../workspace/contentsModel';
+import { type ProjectIndex, selectedModelIn, visualizeDataIn } from '../../workspace/projectIndex';
 import type { VisualizeData } from '../../workspace/visualizeData';
 import { type ShownModel, shownModel } from './liveVisualization';
 
@@ -25,11 +26,14 @@ export const useVisualizedModel = create<VisualizedModelState>()((set) => ({
 // Plain records of numbers and texts, built for these events.
 const asJson = (record: VisualizeData) => record as unknown as Json;
 
-/** Sends the selected model's record to the visualization window and remembers it. */
-export function sendSelectedVisualizeData(): Promise<void> {
-  const { selectedModelInfo, selectedPath } = useContentsStore.getState();
-  const record = getVisualizeData();
-  useVisualizedModel.getState().setShown(shownModel(selectedPath, record, selectedModelInfo));
+/**
+ * Sends the record of the model selected in `project` (the tree as it is now) to the visualization
+ * window and remembers it.
+ */
+export function sendSelectedVisualizeData(project: ProjectIndex): Promise<void> {
+  const { path, selection } = selectedModelIn(project, useContentsStore.getState().selectedPath);
+  const record = visualizeDataIn(project, path);
+  useVisualizedModel.getState().setShown(shownModel(path, record, selection));
   return emitEvent(VISUAL_DATA_TRANSFER, asJson(record));
 }
 
@@ -42,8 +46,10 @@ export function sendVisualizeUpdate(record: VisualizeData): Promise<void> {
  * "Visualize": opens the visualization window, which then asks for its record; or, when it is
  * open, sends it the selected model's record and brings it to front.
  */
-export function visualizeSelectedModel(): Promise<void> {
+export function visualizeSelectedModel(currentProject: () => ProjectIndex): Promise<void> {
   return openVisualizationWindow(VISUALIZATION_ROUTE, () =>
-    sendSelectedVisualizeData().catch(logFailure('Sending the visualization data failed')),
+    sendSelectedVisualizeData(currentProject()).catch(
+      logFailure('Sending the visualization data failed'),
+    ),
   );
 }

@@ -16,6 +16,7 @@ import type { ErrorDetail } from '../../workspace/resultRecords';
 import type { ModelInfo, SelectedModelInfo } from '../../workspace/selection';
 import { useTaskPresetRecord } from '../frame/taskPresetRecord';
 import { visualizeSelectedModel } from '../frame/visualizationSender';
+import { useCurrentProject } from '../../workspace/contentsPollingHooks';
 import { type ExperimentActions, ExperimentsPanel, hasExperiments } from './ExperimentsPanel';
 import { NewTaskMenu } from './NewTaskMenu';
 import { TrainHistory } from './TrainHistory';
@@ -43,11 +44,6 @@ function Heading({ children }: { children: ReactNode }) {
   );
 }
 
-/** The window, or the open window's fresh record; the main window then follows that model. */
-function visualize(): void {
-  visualizeSelectedModel().catch(logFailure('Opening the visualization window failed'));
-}
-
 /** The detail view of the selected model: its training, its experiments and its next tasks. */
 export function ModelDetail({
   selection,
@@ -60,6 +56,13 @@ export function ModelDetail({
   const selectPath = usePathSelection();
   const tasks = useTaskWindows();
   const deletion = useResultDeletion();
+  const currentProject = useCurrentProject();
+  // The window, or the open window's fresh record; the main window then follows that model.
+  const visualize = () => {
+    visualizeSelectedModel(currentProject).catch(
+      logFailure('Opening the visualization window failed'),
+    );
+  };
   const [menuOpen, setMenuOpen] = useState(false);
   const [deviceDialogOpen, setDeviceDialogOpen] = useState(false);
   const [downloadOpen, setDownloadOpen] = useState(false);

@@ -1,7 +1,11 @@
 import Box from '@mui/material/Box';
-import { useContentsStore } from '../../workspace/contentsModel';
-import { hasServer } from '../../workspace/contentsPolling';
-import { useProjectContentsFlags, useProjectListState } from '../../workspace/contentsPollingHooks';
+import { hasServer } from '../../workspace/connection';
+import {
+  useProjectContentsFlags,
+  useProjectIndex,
+  useProjectListState,
+  useSelectedModel,
+} from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { EmptyProjectState } from './EmptyProjectState';
 import { MissingProjectState } from './MissingProjectState';
@@ -18,9 +22,8 @@ export function ModelPage() {
     (state) => state.initialized && !hasServer(state.config),
   );
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
-  const contentsCount = useContentsStore((state) => state.contents?.length ?? 0);
-  const selectedPath = useContentsStore((state) => state.selectedPath);
-  const selection = useContentsStore((state) => state.selectedModelInfo);
+  const contentsCount = useProjectIndex().tree?.length ?? 0;
+  const { path: selectedPath, selection } = useSelectedModel();
   const hasSelectedModel = selection.modelInfo !== undefined;
   const state = modelPageState({
     isServerMissing,

@@ -3,6 +3,7 @@ import { warningMessages } from '../../shared/texts';
 import { showWarningToast } from '../../shared/widgets/WarningToast';
 import { useServerConnection } from '../../workspace/connectionContext';
 import { useContentsStore } from '../../workspace/contentsModel';
+import { useCurrentProject } from '../../workspace/contentsPollingHooks';
 import { getContents } from '../../workspace/jupyterClient';
 import { findModelFolder } from '../../workspace/selection';
 
@@ -13,6 +14,7 @@ import { findModelFolder } from '../../workspace/selection';
  */
 export function usePathSelection(): (path: string) => Promise<void> {
   const connection = useServerConnection();
+  const currentProject = useCurrentProject();
   return useCallback(
     async (path: string) => {
       const notFound = () => showWarningToast(warningMessages.pathNotFound);
@@ -26,13 +28,13 @@ export function usePathSelection(): (path: string) => Promise<void> {
         notFound();
         return;
       }
-      const { contents, setSelectedModelInfo } = useContentsStore.getState();
-      if (contents === null || !findModelFolder(contents, path)) {
+      const { tree, reading } = currentProject();
+      if (tree === null || !findModelFolder(tree, path, reading)) {
         notFound();
         return;
       }
-      setSelectedModelInfo(path);
+      useContentsStore.getState().setSelectedPath(path);
     },
-    [connection],
+    [connection, currentProject],
   );
 }

@@ -10,6 +10,8 @@ import { showWarningToast } from '../../shared/widgets/WarningToast';
 import { startRule } from '../../tasks/frame/startRules';
 import type { ConvertPresetData } from '../../tasks/convert/preset';
 import { useContentsStore } from '../../workspace/contentsModel';
+import { useCurrentProject } from '../../workspace/contentsPollingHooks';
+import { selectedModelIn } from '../../workspace/projectIndex';
 import { clearSentPresetData, useTaskPresetRecord } from '../frame/taskPresetRecord';
 import { useTaskPresetSender } from '../frame/taskPresetSender';
 
@@ -27,6 +29,12 @@ export interface TaskWindows {
 
 export function useTaskWindows(): TaskWindows {
   const sendTaskPreset = useTaskPresetSender();
+  const currentProject = useCurrentProject();
+  // Read when the user starts a task, from the tree as it is then.
+  const selection = useCallback(
+    () => selectedModelIn(currentProject(), useContentsStore.getState().selectedPath).selection,
+    [currentProject],
+  );
 
   const openTask = useCallback(
     (task: TaskType) => {
@@ -45,7 +53,7 @@ export function useTaskWindows(): TaskWindows {
 
   const startFromMenu = useCallback(
     (task: TaskType): MenuStart => {
-      const decision = startRule(task, useContentsStore.getState().selectedModelInfo);
+      const decision = startRule(task, selection());
       if (decision.action === 'refuse') {
         showWarningToast(decision.message);
         return 'refused';
@@ -54,14 +62,14 @@ export function useTaskWindows(): TaskWindows {
       openTask(task);
       return 'opened';
     },
-    [openTask],
+    [openTask, selection],
   );
 
   const convertForDevice = useCallback(
     (device: ConvertPresetData) => {
       // Checked before the device is stored, so that a refused start leaves no device behind
       // for a later conversion.
-      const decision = startRule('convert', useContentsStore.getState().selectedModelInfo);
+      const decision = startRule('convert', selection());
       if (decision.action === 'refuse') {
         showWarningToast(decision.message);
         return;
@@ -69,7 +77,7 @@ export function useTaskWindows(): TaskWindows {
       useTaskPresetRecord.getState().setConvertPresetData(device);
       openTask('convert');
     },
-    [openTask],
+    [openTask, selection],
   );
 
   return { openTask, startFromMenu, convertForDevice };

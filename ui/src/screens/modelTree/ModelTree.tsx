@@ -3,8 +3,13 @@ import { SimpleTreeView } from '@mui/x-tree-view/SimpleTreeView';
 import { TreeItem } from '@mui/x-tree-view/TreeItem';
 import { type MouseEvent, useMemo, useState } from 'react';
 import { palette, withOpacity } from '../../shared/widgets/palette';
-import { useContentsStore } from '../../workspace/contentsModel';
-import { useProjectList, useUserRefresh } from '../../workspace/contentsPollingHooks';
+import {
+  useModelSelection,
+  useProjectIndex,
+  useProjectList,
+  useSelectedModel,
+  useUserRefresh,
+} from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { ConfirmDialog } from '../../shared/widgets/ConfirmDialog';
 import { CollapseIcon, ExpandIcon } from '../../shared/widgets/icons';
@@ -30,10 +35,11 @@ const tint = withOpacity(palette.primary.default, 20);
 /** The column beside the rail: the project's model folders by kind, and the project switch. */
 export function ModelTree() {
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
-  const contents = useContentsStore((state) => state.contents);
-  const selectedPath = useContentsStore((state) => state.selectedPath);
+  const { tree: contents, reading } = useProjectIndex();
+  const selectedPath = useSelectedModel().path;
+  const selectModel = useModelSelection();
   const refresh = useUserRefresh();
-  const groups = useMemo(() => buildModelTree(contents), [contents]);
+  const groups = useMemo(() => buildModelTree(contents, reading), [contents, reading]);
   const [collapsed, setCollapsed] = useState<string[]>([]);
   // Every group opens again whenever the project or its listing changes, also when a project
   // comes back with the very listing it had before (a cached answer).
@@ -45,7 +51,7 @@ export function ModelTree() {
   const [isSelectProjectOpen, setIsSelectProjectOpen] = useState(false);
   const [menuTarget, setMenuTarget] = useState<MenuTarget | null>(null);
   const deletion = useModelDeletion();
-  useAutomaticSelection(contents);
+  useAutomaticSelection(contents, selectedPath !== null);
   // Observed while the tree is shown, so a vanished project is noticed and the saved one is kept
   // in step with the server's list; the project dialog only reads it.
   useProjectList();
@@ -61,7 +67,7 @@ export function ModelTree() {
 
   const onItemClick = (_event: MouseEvent, itemId: string) => {
     if (itemId === selectedPath || groupPaths.has(itemId)) return;
-    useContentsStore.getState().setSelectedModelInfo(itemId);
+    selectModel(itemId);
     usePanelOpenState.getState().resetOpenState();
   };
 

@@ -7,7 +7,7 @@ import ListItemText from '@mui/material/ListItemText';
 import { type KeyboardEvent, useState } from 'react';
 import { palette } from '../../shared/widgets/palette';
 import { useContentsStore } from '../../workspace/contentsModel';
-import { hasServer } from '../../workspace/contentsPolling';
+import { hasServer } from '../../workspace/connection';
 import { useProjectListState, useRefreshAllContents } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { DialogFrame } from '../../shared/widgets/DialogFrame';
@@ -41,7 +41,7 @@ export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose:
       logFailure('Saving the chosen project failed')(error);
       return;
     }
-    useContentsStore.getState().resetSelectedModelInfo();
+    useContentsStore.getState().setSelectedPath(null);
     onClose();
   };
 

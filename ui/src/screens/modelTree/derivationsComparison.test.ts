@@ -23,6 +23,9 @@ import {
 } from '../../workspace/testing/referenceDerivations';
 import { generator, type Random, randomProject } from '../../workspace/testing/randomProject';
 import { automaticSelection, buildModelTree } from './modelTreeData';
+import { TreeReading } from '../../workspace/treeReading';
+
+const reading = new TreeReading();
 
 function foldersOf(entry: ContentsEntry): ContentsEntry[] {
   return Array.isArray(entry.content) ? entry.content : [];
@@ -35,10 +38,12 @@ function pathsOf(contents: ContentsEntry[], drawn: string[]): string[] {
 }
 
 function expectSameDerivations(contents: ContentsEntry[], drawn: string[]): void {
-  expect(buildModelTree(contents)).toStrictEqual(referenceBuildModelTree(contents));
+  expect(buildModelTree(contents, reading)).toStrictEqual(referenceBuildModelTree(contents));
   expect(automaticSelection(contents)).toBe(referenceAutomaticSelection(contents));
   for (const path of pathsOf(contents, drawn)) {
-    expect(selectModel(contents, path), path).toStrictEqual(referenceSelectModel(contents, path));
+    expect(selectModel(contents, path, reading), path).toStrictEqual(
+      referenceSelectModel(contents, path),
+    );
     const found = findModelFolder(contents, path);
     const expected = referenceFindModelFolder(contents, path);
     expect(found?.kindFolder).toBe(expected?.kindFolder);
@@ -46,14 +51,18 @@ function expectSameDerivations(contents: ContentsEntry[], drawn: string[]): void
   }
   for (const kind of contents) {
     for (const folder of foldersOf(kind)) {
-      expect(modelFolderSummary(folder)).toStrictEqual(referenceModelFolderSummary(folder));
-      expect(collectExperiments(folder)).toStrictEqual(referenceCollectExperiments(folder));
+      expect(modelFolderSummary(folder, reading)).toStrictEqual(
+        referenceModelFolderSummary(folder),
+      );
+      expect(collectExperiments(folder, reading)).toStrictEqual(
+        referenceCollectExperiments(folder),
+      );
     }
     // Every listed path was selected above; these add sources no record may name.
     const [first] = foldersOf(kind);
     for (const source of ['/root/p/Trained models/m0/model.pt', 'x', '']) {
       if (!first) break;
-      expect(findCompressionSiblings(kind, first, source)).toStrictEqual(
+      expect(findCompressionSiblings(kind, first, source, reading)).toStrictEqual(
         referenceFindCompressionSiblings(kind, first, source),
       );
     }
@@ -103,8 +112,8 @@ describe('derivations compared with the earlier implementation', () => {
   it('answers an unchanged listing with the records it made before', () => {
     const { contents } = randomProject(generator(7), true);
     const path = contents.flatMap(foldersOf)[0]?.path ?? '';
-    expect(buildModelTree(contents)).toBe(buildModelTree(contents));
-    expect(selectModel(contents, path)).toBe(selectModel(contents, path));
+    expect(buildModelTree(contents, reading)).toBe(buildModelTree(contents, reading));
+    expect(selectModel(contents, path, reading)).toBe(selectModel(contents, path, reading));
   });
 
   it('reads a file again when its entry is given new text', () => {
@@ -114,9 +123,9 @@ describe('derivations compared with the earlier implementation', () => {
       type: 'file',
       content: '{"task_type": "train", "status": "in_progress"}',
     };
-    expect(readResultRecord([file])?.status).toBe('in_progress');
+    expect(readResultRecord([file], reading)?.status).toBe('in_progress');
     file.content = '{"task_type": "train", "status": "completed"}';
-    expect(readResultRecord([file])?.status).toBe('completed');
-    expect(readResultStatus([file])).toBe('completed');
+    expect(readResultRecord([file], reading)?.status).toBe('completed');
+    expect(readResultStatus([file], reading)).toBe('completed');
   });
 });

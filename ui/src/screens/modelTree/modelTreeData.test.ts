@@ -2,6 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { ContentsEntry } from '../../workspace/contentsEntry';
 import { at, dir, jsonFile } from '../../workspace/testing/projectTree';
 import { automaticSelection, buildModelTree } from './modelTreeData';
+import { TreeReading } from '../../workspace/treeReading';
+
+const reading = new TreeReading();
 
 const marker = jsonFile('p/metadata.json', { isProjectFolder: true });
 
@@ -48,7 +51,7 @@ describe('buildModelTree', () => {
       dir('p/Unrelated', []),
       dir('p/Trainer models', []),
     ];
-    expect(buildModelTree(contents).map((group) => group.name)).toEqual([
+    expect(buildModelTree(contents, reading).map((group) => group.name)).toEqual([
       'Converted',
       'Trainer models',
       'Trained models',
@@ -65,7 +68,7 @@ describe('buildModelTree', () => {
         model('Trained models', 'new', at(5)),
       ]),
     ];
-    expect(buildModelTree(contents)[0].children.map((node) => node.name)).toEqual([
+    expect(buildModelTree(contents, reading)[0].children.map((node) => node.name)).toEqual([
       'new',
       'old',
       'undated-a',
@@ -95,13 +98,13 @@ describe('buildModelTree', () => {
     const contents = [
       dir('p/Trained models', [model('Trained models', 'm', at(0), extra, status)]),
     ];
-    const [node] = buildModelTree(contents)[0].children;
+    const [node] = buildModelTree(contents, reading)[0].children;
     expect(node).toMatchObject({ path: 'p/Trained models/m', type: 'model', ...want });
   });
 
   it('gives a folder without a result file no status', () => {
     const contents = [dir('p/Trained models', [dir('p/Trained models/fresh', [], at(0))])];
-    expect(buildModelTree(contents)[0].children[0]).not.toHaveProperty('status');
+    expect(buildModelTree(contents, reading)[0].children[0]).not.toHaveProperty('status');
   });
 });
 

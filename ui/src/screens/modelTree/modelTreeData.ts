@@ -4,6 +4,7 @@
 import type { ContentsEntry } from '../../workspace/contentsEntry';
 import { childrenOf, sortNewestFirst } from '../../workspace/folderReading';
 import { modelFolderSummary } from '../../workspace/modelSummary';
+import { memo, type TreeReading } from '../../workspace/treeReading';
 import {
   COMPRESSED_MODELS,
   MODEL_FOLDER_KINDS,
@@ -47,8 +48,9 @@ function modelFolders(group: ContentsEntry): ContentsEntry[] {
   return (childrenOf(group) ?? []).filter(isFolder);
 }
 
-function modelNode(folder: ContentsEntry): ModelNode {
-  return { path: folder.path, name: folder.name, type: 'model', ...modelFolderSummary(folder) };
+function modelNode(folder: ContentsEntry, reading: TreeReading): ModelNode {
+  const summary = modelFolderSummary(folder, reading);
+  return { path: folder.path, name: folder.name, type: 'model', ...summary };
 }
 
 function isGroup(entry: ContentsEntry): boolean {
@@ -57,25 +59,26 @@ function isGroup(entry: ContentsEntry): boolean {
 
 // One tree per fetched listing: an unchanged poll hands back the same listing and so the same tree.
 // Within a new listing, model folders the poll left as they were keep their summaries.
-const trees = new WeakMap<readonly ContentsEntry[], GroupNode[]>();
+const trees = memo<readonly ContentsEntry[], GroupNode[]>('model tree');
 
 /** The groups and their model nodes; the same array for the same listing, not to be changed. */
-export function buildModelTree(contents: readonly ContentsEntry[] | null): GroupNode[] {
+export function buildModelTree(
+  contents: readonly ContentsEntry[] | null,
+  reading: TreeReading,
+): GroupNode[] {
   if (contents === null) return [];
-  const cached = trees.get(contents);
-  if (cached) return cached;
-  // Array sort is stable, so groups of equal key keep the listing order.
-  const tree = contents
-    .filter(isGroup)
-    .sort((a, b) => orderKey(a) - orderKey(b))
-    .map((group): GroupNode => ({
-      path: group.path,
-      name: group.name,
-      type: 'directory',
-      children: sortNewestFirst(modelFolders(group).map(modelNode)),
-    }));
-  trees.set(contents, tree);
-  return tree;
+  return reading.remember(trees, contents, () =>
+    // Array sort is stable, so groups of equal key keep the listing order.
+    contents
+      .filter(isGroup)
+      .sort((a, b) => orderKey(a) - orderKey(b))
+      .map((group): GroupNode => ({
+        path: group.path,
+        name: group.name,
+        type: 'directory',
+        children: sortNewestFirst(modelFolders(group).map((folder) => modelNode(folder, reading))),
+      })),
+  );
 }
 
 /**

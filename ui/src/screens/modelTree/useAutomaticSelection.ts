@@ -9,9 +9,11 @@ import { automaticSelection } from './modelTreeData';
  * is cleared later (a project switch, a deleted model) is made again, even from a listing that
  * was tried before (a project that comes back with its cached listing).
  */
-export function useAutomaticSelection(contents: ContentsEntry[] | null): void {
-  const hasModel = useContentsStore((state) => state.selectedPath !== null);
-  const triedFor = useRef<ContentsEntry[] | null>(null);
+export function useAutomaticSelection(
+  contents: readonly ContentsEntry[] | null,
+  hasModel: boolean,
+): void {
+  const triedFor = useRef<readonly ContentsEntry[] | null>(null);
   useEffect(() => {
     if (hasModel) {
       triedFor.current = null;
@@ -21,6 +23,6 @@ export function useAutomaticSelection(contents: ContentsEntry[] | null): void {
     if (triedFor.current === contents) return;
     triedFor.current = contents;
     const path = automaticSelection(contents);
-    if (path !== undefined) useContentsStore.getState().setSelectedModelInfo(path);
+    if (path !== undefined) useContentsStore.getState().setSelectedPath(path);
   }, [contents, hasModel]);
 }

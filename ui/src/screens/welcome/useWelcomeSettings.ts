@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { logFailure } from '../../bridge/errors';
-import { hasServer } from '../../workspace/contentsPolling';
+import { hasServer } from '../../workspace/connection';
 import { useServerConnection } from '../../workspace/connectionContext';
 import { useSettingsStore } from '../../workspace/settingsStore';
 import { startVersionQuery } from './packageVersion';

@@ -13,6 +13,9 @@ import type { TaskType } from '../../shared/vocabulary';
 import { selectModel } from '../../workspace/selection';
 import { dir, jsonFile } from '../../workspace/testing/projectTree';
 import { startRule } from './startRules';
+import { TreeReading } from '../../workspace/treeReading';
+
+const reading = new TreeReading();
 
 const T = 'demo-project/Trained models';
 
@@ -42,7 +45,7 @@ function StartButton({ task, model }: { task: TaskType; model: string }) {
   return (
     <button
       onClick={() => {
-        const decision = startRule(task, selectModel(contents, `${T}/${model}`));
+        const decision = startRule(task, selectModel(contents, `${T}/${model}`, reading));
         if (decision.action === 'refuse') showWarningToast(decision.message);
         else if (decision.action === 'open') {
           void openTaskWindow(task, taskRoute(task), () => undefined);

@@ -5,14 +5,13 @@ import Stack from '@mui/material/Stack';
 import Typography from '@mui/material/Typography';
 import { useState } from 'react';
 import { type FieldErrors, useForm } from 'react-hook-form';
-import { hasServer } from '../contentsPolling';
 import { FormTextField } from '../../shared/widgets/FormTextField';
 import { useRefreshAllContents } from '../contentsPollingHooks';
-import { makeConnection } from '../connection';
+import { hasServer, makeConnection, storedPort } from '../connection';
 import { connectionFailureText } from '../connectionFailure';
 import { useTransport } from '../connectionContext';
 import { getServerStatus, JupyterError } from '../jupyterClient';
-import { type ServerHostForm, serverHostFormSchema, storedPort } from './serverHostForm';
+import { type ServerHostForm, serverHostFormSchema } from './serverHostForm';
 import { SetupDialog } from './SetupDialog';
 import { useSettingsStore } from '../settingsStore';
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { serverHostFormSchema, storedPort } from './serverHostForm';
+import { storedPort } from '../connection';
+import { serverHostFormSchema } from './serverHostForm';
 
 function messages(form: { ip: string; port: string }) {
   const result = serverHostFormSchema.safeParse(form);

@@ -1,12 +1,8 @@
 import { z } from 'zod/mini';
+import { isDecimalPort } from '../connection';
 
 export function isAbsoluteUrl(text: string): boolean {
   return URL.canParse(text);
-}
-
-/** A port is kept only as decimal digits, so the server address never holds anything else. */
-export function isDecimalPort(text: string): boolean {
-  return /^[0-9]+$/.test(text);
 }
 
 /** Longer tokens are not tokens a Jupyter server hands out; the bound keeps headers small. */
@@ -37,8 +33,3 @@ export const serverHostFormSchema = z.object({
 });
 
 export type ServerHostForm = z.infer<typeof serverHostFormSchema>;
-
-/** The `jupyterPort` to save for a typed port: the empty string unless it is a number. */
-export function storedPort(port: string): string {
-  return isDecimalPort(port) ? port : '';
-}
