@@ -135,10 +135,8 @@ describe('openTerminalSession', () => {
   it('fails to be ready when no terminal can be made, opening no socket', async () => {
     transport = fakeTransport(() => jsonResponse(403, { message: 'Forbidden' }));
     const failure = await failureOf(open().ready);
-    expect(failure).toMatchObject({
-      kind: 'create',
-      reason: expect.stringMatching(/403.*Forbidden/),
-    });
+    expect(failure.kind).toBe('create');
+    expect(failure.kind === 'create' && failure.reason).toMatch(/403.*Forbidden/);
     expect(transport.sockets).toEqual([]);
   });
 

@@ -9,7 +9,7 @@ import {
   REOPEN_LIMIT,
 } from './gpuCycleState';
 import { FAILED_READS_LIMIT, gpuProblems } from './gpuList';
-import type { GpuRecord } from './gpuStatus';
+import type { GpuRecord, GpuStatusRead } from './gpuStatus';
 
 const gpu: GpuRecord = {
   index: 0,
@@ -35,9 +35,10 @@ const at = (phase: CyclePhase, more: Partial<CycleState> = {}): CycleState => ({
   phase,
   ...more,
 });
-const good = { ok: true, gpus: [gpu] } as const;
-const bad = { ok: false, reason: 'gpustat.json is empty.' } as const;
-const readEnded = (order: number, result: typeof good | typeof bad, telling = true) =>
+const good: GpuStatusRead = { ok: true, gpus: [gpu] };
+const badReason = 'gpustat.json is empty.';
+const bad: GpuStatusRead = { ok: false, reason: badReason };
+const readEnded = (order: number, result: GpuStatusRead, telling = true) =>
   ({ type: 'readEnded', terminal: 2, order, telling, result }) as const;
 const types = (effects: CycleEffect[]) => effects.map((effect) => effect.type);
 
@@ -202,7 +203,7 @@ describe('gpuCycleAfter: frames and status reads', () => {
     expect(state.list).toEqual({
       gpus: [],
       failedReads: FAILED_READS_LIMIT,
-      problem: gpuProblems.unreadable(bad.reason),
+      problem: gpuProblems.unreadable(badReason),
     });
   });
 
@@ -210,7 +211,7 @@ describe('gpuCycleAfter: frames and status reads', () => {
     const step = gpuCycleAfter(querying, readEnded(1, bad, false));
     expect(step.state).toBe(querying);
     expect(step.effects).toEqual([
-      { type: 'warn', message: `gpu data is not valid: ${bad.reason}` },
+      { type: 'warn', message: `gpu data is not valid: ${badReason}` },
     ]);
   });
 
