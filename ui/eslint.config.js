@@ -29,6 +29,15 @@ function siblingImport(depth, shared = ['frame']) {
   };
 }
 
+// The shared folders of a layer know no feature: not even the modules beside the feature folders
+// (such as tasks/taskTable.ts, which lists every task).
+function featureTableImport(depth) {
+  return {
+    regex: `^${'\\.\\./'.repeat(depth)}[^./][^/]*$`,
+    message: 'A shared folder imports no module that lists the features.',
+  };
+}
+
 // Zod's classic API weighs some 60 kB more script in every window that validates than the
 // functional one of the same package, which does the same checks.
 const classicZod = ['zod', 'zod/v4'].map((name) => ({
@@ -68,11 +77,11 @@ function layerBlocks() {
       },
       {
         files: [`src/${layer}/${baseFolders}/*.{ts,tsx}`],
-        rules: restrictImports(upwardImport(layer), siblingImport(1)),
+        rules: restrictImports(upwardImport(layer), siblingImport(1), featureTableImport(1)),
       },
       {
         files: [`src/${layer}/${baseFolders}/*/**/*.{ts,tsx}`],
-        rules: restrictImports(upwardImport(layer), siblingImport(2)),
+        rules: restrictImports(upwardImport(layer), siblingImport(2), featureTableImport(2)),
       },
     );
   }
