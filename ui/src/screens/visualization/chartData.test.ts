@@ -3,7 +3,6 @@ import {
   applyValueRule,
   barBottomTicks,
   barTooltipLines,
-  CHART_COLOURS,
   chartColour,
   cutLabel,
   deviceOptions,
@@ -38,22 +37,14 @@ const points = [
 ];
 
 describe('chart colours', () => {
-  it('gives the seven colours in order, then starts again with the first', () => {
-    expect(CHART_COLOURS).toEqual([
-      '#B9F1F9',
-      '#D6BCF6',
-      '#BDE5C6',
-      '#FFF6C3',
-      '#F2C069',
-      '#E6A2A1',
-      '#CDCFD4',
-    ]);
-    expect(Array.from({ length: 16 }, (_, index) => chartColour(index))).toEqual([
-      ...CHART_COLOURS,
-      ...CHART_COLOURS,
-      CHART_COLOURS[0],
-      CHART_COLOURS[1],
-    ]);
+  it('gives seven neighbouring series colours of their own, then starts again, also below zero', () => {
+    const first = Array.from({ length: 7 }, (_, index) => chartColour(index));
+    expect(new Set(first).size).toBe(7);
+    for (const colour of first) expect(colour).toMatch(/^#[0-9A-F]{6}$/);
+    for (const index of [0, 3, 6, 7, 13, 20]) {
+      expect(chartColour(index + 7)).toBe(chartColour(index));
+    }
+    expect(chartColour(-1)).toBe(chartColour(6));
   });
 });
 

@@ -6,7 +6,7 @@
 import type { JsonRecord } from '../../shared/windowEvents';
 
 /** In series order for lines and bar order for bars; the eighth takes the first again. */
-export const CHART_COLOURS = [
+const CHART_COLOURS = [
   '#B9F1F9',
   '#D6BCF6',
   '#BDE5C6',
