@@ -71,7 +71,8 @@ test('the desktop entry starts the installed program; its window has the class t
   let pid = null;
   try {
     assert.equal(entryValue('Exec'), 'halyard');
-    // gio hands its output on to the app it starts, so only its exit says it is done.
+    // The app that gio starts would inherit pipes to this test and keep them open: no output is
+    // read, and gio's own exit says the start was handed over.
     const gio = spawn('gio', ['launch', entry], { env: home.env, stdio: 'ignore' });
     const [status] = await once(gio, 'exit');
     assert.equal(status, 0, 'gio launch');
