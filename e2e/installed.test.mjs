@@ -3,7 +3,8 @@
 // installed program, and its desktop entry starting it with the window class the entry names.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { readFileSync, readlinkSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -70,7 +71,11 @@ test('the desktop entry starts the installed program; its window has the class t
   let pid = null;
   try {
     assert.equal(entryValue('Exec'), 'halyard');
-    await run('gio', ['launch', entry], { env: home.env });
+    // The app that gio starts would inherit pipes to this test and keep them open: no output is
+    // read, and gio's own exit says the start was handed over.
+    const gio = spawn('gio', ['launch', entry], { env: home.env, stdio: 'ignore' });
+    const [status] = await once(gio, 'exit');
+    assert.equal(status, 0, 'gio launch');
     const id = await waitFor('the main window', async () => (await visibleWindows('^Halyard$'))[0], 30000);
     pid = await windowPid(id);
     assert.equal(readlinkSync(`/proc/${pid}/exe`), binary);

@@ -21,6 +21,7 @@ lintian --fail-on error "$deb"
 installed=""
 remove_package() { [ -z "$installed" ] || "${sudo_cmd[@]}" apt-get remove -y -qq halyard >/dev/null; }
 trap remove_package EXIT
+trap 'exit 130' INT TERM
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "$deb" >/dev/null
 installed=1
 mapfile -t package_paths < <(dpkg-query -L halyard)
@@ -36,7 +37,7 @@ for size in 48 128 256; do
   [ "$(identify -format '%wx%h' "$png")" = "${size}x${size}" ] || fail "$png is not ${size}x${size}"
 done
 [ -f /usr/share/icons/hicolor/scalable/apps/$app_id.svg ] || fail "no scalable icon"
-python3 - "$app_id" <<'PY' || fail "the icon theme does not find the icon $app_id"
+/usr/bin/python3 - "$app_id" <<'PY' || fail "the icon theme does not find the icon $app_id"
 import sys
 import gi
 gi.require_version("Gtk", "3.0")
