@@ -9,7 +9,7 @@ import { readFileSync, readlinkSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { binary, closeFirstUseGuide, demoAccount, makeHome, pathname, signIn, withApp } from './lib/app.mjs';
+import { binary, demoAccount, makeHome, signInAndSetServer, withApp } from './lib/app.mjs';
 import { isRunning } from './lib/processes.mjs';
 import { serverSettings } from './lib/server.mjs';
 import { selectModel, waitForTree } from './lib/tree.mjs';
@@ -26,14 +26,7 @@ const skip =
 test('the installed program: sign in, the tree of the demo project, a task window', { skip }, async () => {
   assert.ok(!binary.startsWith(`${sourceTree}/`), `${binary} is the installed program, not the build's`);
   await withApp(null, async (s) => {
-    await signIn(s, demoAccount());
-    await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
-    await closeFirstUseGuide(s);
-    await s.clickWhenFree('a[href="/main/list"]');
-    const { jupyterIp, jupyterPort } = serverSettings();
-    await s.type(await s.waitForElement('input[name="ip"]'), jupyterIp);
-    await s.type(await s.find('input[name="port"]'), jupyterPort);
-    await s.clickWhenFree('[role="dialog"] button[type="submit"]');
+    await signInAndSetServer(s, demoAccount(), serverSettings());
     await waitForTree(s, 'demo-project', 'yolox-s-coco');
 
     await selectModel(s, 'yolox-s-coco');

@@ -3,7 +3,7 @@
 // model folder, and both ways to sign out.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { closeFirstUseGuide, createWindow, demoAccount, launch, makeHome, pathname, rememberedDemoAccount, shutdown, signIn, withApp, waitForPath } from './lib/app.mjs';
+import { createWindow, demoAccount, launch, makeHome, pathname, rememberedDemoAccount, shutdown, signIn, signInAndSetServer, withApp, waitForPath } from './lib/app.mjs';
 import {
   exists,
   listing,
@@ -46,15 +46,9 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
   let app = await launch(home);
   try {
     const s = app.session;
-    await signIn(s, { ...demoAccount(), remember: true });
-    await s.waitFor('the main frame', async () => (await pathname(s)).startsWith('/main'));
-    // A first sign-in: the welcome page shows the first-use guide.
-    await closeFirstUseGuide(s);
-    await s.clickWhenFree('a[href="/main/list"]');
+    // A first sign-in: the welcome page shows the first-use guide, then the server is asked for.
     const { jupyterIp, jupyterPort } = serverSettings();
-    await s.type(await s.waitForElement('input[name="ip"]'), jupyterIp);
-    await s.type(await s.find('input[name="port"]'), jupyterPort);
-    await s.clickWhenFree('[role="dialog"] button[type="submit"]');
+    await signInAndSetServer(s, { ...demoAccount(), remember: true }, { jupyterIp, jupyterPort });
 
     // The server's only project becomes current.
     await waitForTree(s, 'demo-project');

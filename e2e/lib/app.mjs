@@ -140,6 +140,20 @@ export async function closeFirstUseGuide(session) {
     session.execute(`return !document.querySelector('[data-testid="first-use-guide"]')`));
 }
 
+/**
+ * A first sign-in of an installation, on to a server: signs in, closes the first-use guide, opens
+ * the model list and enters `{jupyterIp, jupyterPort}` in the Server Host dialog it asks with.
+ */
+export async function signInAndSetServer(session, account, { jupyterIp, jupyterPort }) {
+  await signIn(session, account);
+  await session.waitFor('the main frame', async () => (await pathname(session)).startsWith('/main'));
+  await closeFirstUseGuide(session);
+  await session.clickWhenFree('a[href="/main/list"]');
+  await session.type(await session.waitForElement('input[name="ip"]'), jupyterIp);
+  await session.type(await session.find('input[name="port"]'), jupyterPort);
+  await session.clickWhenFree('[role="dialog"] button[type="submit"]');
+}
+
 /** The demo account of the simulator's account service. */
 export const demoAccount = () => ({ email: process.env.DEMO_EMAIL, password: process.env.DEMO_PASSWORD });
 
