@@ -14,11 +14,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$workdir/display" 2>"$workdir/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$workdir/display" ] && break; sleep 0.1; done
-[ -s "$workdir/display" ] || { echo "Xvfb did not start:" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$workdir/display")"
+# shellcheck source=xvfb.sh
+. "$here/xvfb.sh"
+start_xvfb "$workdir"
+export DISPLAY="$xvfb_display"
 # A Wayland display inherited from the user's own session must not pull the app out of this one.
 unset WAYLAND_DISPLAY
 export GDK_BACKEND=x11

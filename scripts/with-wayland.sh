@@ -24,12 +24,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$runtime/display" 2>"$runtime/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$runtime/display" ] && break; sleep 0.1; done
-[ -s "$runtime/display" ] || { echo "Xvfb did not start:" >&2; cat "$runtime/xvfb.log" >&2; exit 1; }
+# shellcheck source=xvfb.sh
+. "$here/xvfb.sh"
+start_xvfb "$runtime"
 
-DISPLAY=":$(head -n1 "$runtime/display")" XDG_RUNTIME_DIR="$runtime" \
+DISPLAY="$xvfb_display" XDG_RUNTIME_DIR="$runtime" \
   weston --backend=x11-backend.so --use-pixman --width=1920 --height=1080 --socket=wayland-halyard \
   --idle-time=0 --no-config --debug --log="$runtime/weston.log" >/dev/null 2>&1 &
 weston_pid=$!
