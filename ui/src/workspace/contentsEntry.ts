@@ -19,6 +19,12 @@ export interface ContentsEntry {
    * null. In the project tree: children of folders, text (or null) of JSON files.
    */
   content?: ContentsEntry[] | string | null;
+  /**
+   * Set by the project fetch on an entry it could not read (its name cannot be sent, or the
+   * server refused that path): why, in words. Such a folder is in the tree without children and
+   * such a file without text. Never part of a server answer.
+   */
+  unreadable?: string;
 }
 
 /** A JSON object (not null, not an array). */

@@ -7,6 +7,7 @@ import {
   createTerminal,
   deleteContents,
   deleteTerminal,
+  fileDownloadUrl,
   getContents,
   getProjectTree,
   getServerStatus,
@@ -17,7 +18,7 @@ import {
 import { nodeTransport } from '../bridge/nodeTransport';
 import { selectModel } from './selection';
 import { getTerminal, refreshTerminals, selectIdleTerminals, stdinFrame } from './terminalChannel';
-import type { ServerConnection } from './connection';
+import { authHeaders, type ServerConnection } from './connection';
 import { TreeReading } from './treeReading';
 
 const serverUrl = process.env.HALYARD_JUPYTER_URL?.replace(/\/+$/, '') ?? '';
@@ -104,6 +105,28 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
       const gone = await failureOf(getContents({ connection, path: folder }));
       expect(gone.status).toBe(404);
     });
+
+    it.each(['e2 "q\\ü', '100% a?b=c#d', '%2F..%2Fx', 'plus+semi;colon & <tag>', '日本語 🚀'])(
+      'keeps %j one name on the way there and back: create, list, read, download',
+      async (name) => {
+        const folder = `${scratch}/${name}`;
+        await putFolder(folder);
+        await putJson(`${folder}/metadata.json`, { name });
+        const scratchListing = await getContents({ connection, path: scratch });
+        expect(Array.isArray(scratchListing.content) && scratchListing.content).toContainEqual(
+          expect.objectContaining({ name, path: folder, type: 'directory' }),
+        );
+        const file = await getContents({ connection, path: `${folder}/metadata.json` });
+        expect(JSON.parse(file.content as string)).toEqual({ name });
+        const download = await fetch(fileDownloadUrl(serverUrl, `${folder}/metadata.json`), {
+          headers: authHeaders(connection),
+        });
+        expect(download.status).toBe(200);
+        expect(await download.json()).toEqual({ name });
+        await deleteContents({ connection, path: folder });
+        expect((await failureOf(getContents({ connection, path: folder }))).status).toBe(404);
+      },
+    );
 
     it('reports a missing path with its status and the server answer', async () => {
       const error = await failureOf(getContents({ connection, path: `${scratch}/no such folder` }));

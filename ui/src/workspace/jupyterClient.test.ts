@@ -19,7 +19,7 @@ import {
   jsonResponse,
   type Responder,
 } from '../bridge/testing/fakeTransport';
-import type { Transport, TransportRequest } from '../bridge/transport';
+import type { Transport, TransportRequest, TransportResponse } from '../bridge/transport';
 import type { ServerConnection } from './connection';
 import type { ContentsEntry } from './contentsEntry';
 import {
@@ -89,12 +89,12 @@ describe('requests', () => {
       },
     },
     {
-      title: 'names holding "#", "?" or "%" stay names',
-      call: () => getContents({ connection: at(), path: 'p/run#2?a=1%20' }),
+      title: 'names holding "#", "?", "%", "\\" or non-ASCII stay names',
+      call: () => getContents({ connection: at(), path: 'p/run#2?a=1%20/e2 "q\\ü' }),
       answer: anyEntry,
       expected: {
         method: 'GET',
-        url: `${server}/api/contents/p/run%232%3Fa=1%2520?${nowSeconds}`,
+        url: `${server}/api/contents/p/run%232%3Fa%3D1%2520/e2%20%22q%5C%C3%BC?${nowSeconds}`,
       },
     },
     {
@@ -306,6 +306,84 @@ describe('getProjectTree', () => {
     );
     const error = await failureOf(() => getProjectTree({ connection: at(), path: 'proj' }));
     expect(error.status).toBe(500);
+  });
+
+  describe('a name that cannot be read', () => {
+    const project: FakeTree = {
+      'metadata.json': '{"isProjectFolder":true}',
+      'Trained models': {
+        good: { 'metadata.json': '{"status":"completed"}' },
+        'bad\udcff': { 'metadata.json': '{"status":"completed"}' },
+        refused: { 'metadata.json': '{"status":"completed"}' },
+        locked: { 'metadata.json': '{"status":"completed"}' },
+      },
+    };
+
+    it('costs its own folder or file only, which stays in the tree with the reason', async () => {
+      const answer = contentsResponder({ proj: project });
+      const transport = install((request) => {
+        if (request.url.includes('/refused?')) return jsonResponse(400, { message: 'Bad name' });
+        if (request.url.includes('/locked/metadata.json')) return jsonResponse(403, {});
+        return answer(request);
+      });
+      const result = await getProjectTree({ connection: at(), path: 'proj' });
+      const models = childrenOf(childNamed(result, 'Trained models')) ?? [];
+      const byName = Object.fromEntries(models.map((model) => [model.name, model]));
+      expect(Object.keys(byName)).toEqual(['good', 'bad\udcff', 'refused', 'locked']);
+      expect(childNamed(byName.good.content, 'metadata.json')?.content).toBe(
+        '{"status":"completed"}',
+      );
+      const bad = byName['bad\udcff'];
+      expect(bad.content).toEqual([]);
+      expect(bad.unreadable).toMatch(/"bad\ufffd" cannot be sent .* not valid UTF-8/);
+      expect(byName.refused).toMatchObject({
+        content: [],
+        unreadable: 'The server refused to read it (status 400: Bad name).',
+      });
+      const lockedFile = childNamed(byName.locked.content, 'metadata.json');
+      expect(lockedFile?.content).toBeNull();
+      expect(lockedFile?.unreadable).toContain('status 403');
+      // Nothing was asked of the server under a name other than its own.
+      expect(transport.requests.some((request) => request.url.includes('bad'))).toBe(false);
+    });
+
+    it('is read again at the next fetch, though its listing shows no change', async () => {
+      let locked = true;
+      const answer = contentsResponder({ proj: project });
+      // Listings that show when each file changed and its size, as Jupyter's do.
+      const stamped = (request: TransportRequest) => {
+        const response = answer(request) as TransportResponse;
+        const read = JSON.parse(response.body) as ContentsEntry;
+        const stamp = (entry: ContentsEntry) => ({ ...entry, last_modified: 't0', size: 22 });
+        const content = Array.isArray(read.content) ? read.content.map(stamp) : read.content;
+        return jsonResponse(response.status, { ...stamp(read), content });
+      };
+      install((request) =>
+        locked && request.url.includes('/locked/metadata.json')
+          ? jsonResponse(403, {})
+          : stamped(request),
+      );
+      const first = await getProjectTree({ connection: at(), path: 'proj' });
+      locked = false;
+      const second = await getProjectTree({ connection: at(), path: 'proj', previous: first });
+      const lockedFolder = childNamed(childrenOf(childNamed(second, 'Trained models')), 'locked');
+      const lockedFile = childNamed(lockedFolder?.content, 'metadata.json');
+      expect(lockedFile?.unreadable).toBeUndefined();
+      expect(lockedFile?.content).toBe('{"status":"completed"}');
+    });
+
+    it.each([
+      { status: 500, title: 'a failing server' },
+      { status: 502, title: 'a proxy without its server' },
+      { status: 401, title: 'a refused login' },
+    ])('is no excuse for $title: the fetch fails as a whole', async ({ status }) => {
+      const answer = contentsResponder({ proj: project });
+      install((request) =>
+        request.url.includes('/refused?') ? jsonResponse(status, {}) : answer(request),
+      );
+      const error = await failureOf(() => getProjectTree({ connection: at(), path: 'proj' }));
+      expect(error.status).toBe(status);
+    });
   });
 
   it('fails with 404 for a missing project', async () => {

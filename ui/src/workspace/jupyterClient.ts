@@ -5,6 +5,7 @@ import { JupyterError } from './jupyterError';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import { authHeaders, type ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
+import { encodedSegment, serverPathUrl, UnsendableNameError } from './serverPaths';
 import { reasonOf } from '../bridge/errors';
 
 export type { ContentsEntry } from './contentsEntry';
@@ -18,13 +19,6 @@ export interface TerminalRecord {
 
 /** What `putContents` creates: a folder, or a text file with its text. */
 export type EntryModel = { type: 'directory' } | { type: 'file'; format: 'text'; content: string };
-
-// Names go into the address as the server listed them and the URL parser encodes what a path may
-// not hold (a space becomes %20). It leaves "%", "?" and "#" alone, which would turn part of a name
-// into an escape, a query or a fragment, so those three are encoded first.
-function encodePath(path: string): string {
-  return path.replace(/[%?#]/g, encodeURIComponent);
-}
 
 function buildAddress(text: string): string {
   try {
@@ -114,7 +108,7 @@ function expectTerminal(answer: unknown, what: string): TerminalRecord {
 }
 
 function contentsAddress(serverUrl: string, path: string): string {
-  return `${serverUrl}/api/contents${path === '' ? '' : `/${encodePath(path)}`}`;
+  return serverPathUrl(serverUrl, 'api/contents', path);
 }
 
 /**
@@ -211,13 +205,13 @@ export async function deleteTerminal({
   connection: ServerConnection;
   terminal_id: string;
 }): Promise<void> {
-  const address = `${connection.serverUrl}/api/terminals/${encodePath(terminal_id)}`;
+  const address = `${connection.serverUrl}/api/terminals/${encodedSegment(terminal_id)}`;
   await call(connection, 'DELETE', address);
 }
 
 /** Where a plain GET returns the bytes of the file at `path`. */
 export function fileDownloadUrl(serverUrl: string, path: string): string {
-  return buildAddress(`${serverUrl}/files/${encodePath(path)}`);
+  return buildAddress(serverPathUrl(serverUrl, 'files', path));
 }
 
 /** One project fetch: where it reads, what cancels it, and the slots its reads share. */
@@ -265,22 +259,47 @@ async function fillChildren(
   );
   return Promise.all(
     kept.map(async (child): Promise<ContentsEntry> => {
-      const before = previous?.get(child.name);
-      if (child.type === 'directory') {
-        const earlier = before?.type === 'directory' ? previousChildren(before.content) : undefined;
-        const content = (await readTree(reading, child.path, earlier)) ?? [];
-        return { ...child, content };
+      try {
+        return await fillChild(reading, child, previous?.get(child.name));
+      } catch (error) {
+        const reason = unreadableReason(error);
+        if (reason === null) throw error;
+        return { ...child, content: child.type === 'directory' ? [] : null, unreadable: reason };
       }
-      // The listing is the one just made, so the entry is the same as a full read would give.
-      if (before !== undefined && listedAsRead(child, before)) {
-        return { ...child, content: before.content };
-      }
-      const file = await readEntry(reading, child.path);
-      const read = { ...child, content: typeof file.content === 'string' ? file.content : null };
-      reading.onFileRead?.(read);
-      return read;
     }),
   );
+}
+
+async function fillChild(
+  reading: TreeFetch,
+  child: ContentsEntry,
+  before: ContentsEntry | undefined,
+): Promise<ContentsEntry> {
+  if (child.type === 'directory') {
+    const earlier = before?.type === 'directory' ? previousChildren(before.content) : undefined;
+    const content = (await readTree(reading, child.path, earlier)) ?? [];
+    return { ...child, content };
+  }
+  // The listing is the one just made, so the entry is the same as a full read would give.
+  if (before !== undefined && before.unreadable === undefined && listedAsRead(child, before)) {
+    return { ...child, content: before.content };
+  }
+  const file = await readEntry(reading, child.path);
+  const read = { ...child, content: typeof file.content === 'string' ? file.content : null };
+  reading.onFileRead?.(read);
+  return read;
+}
+
+/**
+ * Why the entry a read was for cannot be read, when that is all the failure says: its name cannot
+ * be sent, or the server refused that one path (a 4xx answer). Null for a failure of the server or
+ * the connection, which must fail the whole fetch rather than pass for a project without models.
+ */
+function unreadableReason(error: unknown): string | null {
+  if (error instanceof UnsendableNameError) return error.message;
+  if (!(error instanceof JupyterError) || error.status === undefined) return null;
+  if (error.status < 400 || error.status > 499 || error.status === 401) return null;
+  return `The server refused to read it (status ${error.status}${serverMessage(error.body)}).`;
 }
 
 /**
@@ -296,8 +315,10 @@ export const PROJECT_READS_IN_FLIGHT = 28;
 /**
  * The folder's children, each folder filled with its own tree and each JSON file with its text;
  * null when `path` is a file. One request per folder and JSON file, a level's requests together
- * (at most PROJECT_READS_IN_FLIGHT at once); the first failure fails the whole fetch, so a caller
- * never sees a partial tree.
+ * (at most PROJECT_READS_IN_FLIGHT at once). A folder or file below `path` that cannot be read
+ * by its own fault (see `unreadableReason`) stays in the tree, empty, with the reason in
+ * `unreadable`: one such name costs its model, never the project. Any other failure fails the
+ * whole fetch, so a caller never sees a tree with parts silently missing.
  *
  * With `previous`, the tree an earlier fetch of the same path gave, folders are still listed every
  * time but a file whose listing shows the same time of change and size as when it was read keeps

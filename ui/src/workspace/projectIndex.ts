@@ -31,6 +31,12 @@ export function modelPathIn(index: ProjectIndex, displayPath: string | null): st
   return findModelFolder(index.tree, displayPath, index.reading) ? displayPath : null;
 }
 
+/** Why the project fetch could not read the model folder at `displayPath`, if it could not. */
+export function unreadableReasonIn(index: ProjectIndex, displayPath: string): string | undefined {
+  if (index.tree === null) return undefined;
+  return findModelFolder(index.tree, displayPath, index.reading)?.modelFolder.unreadable;
+}
+
 const nothingSelected: SelectedModelInfo = {};
 
 /** The record of the model at `displayPath`; empty when it is not in the tree. */

@@ -9,6 +9,7 @@ import {
 } from './jupyterClient';
 import { authHeaders, type ServerConnection } from './connection';
 import { isRecord } from './contentsEntry';
+import { encodedSegment } from './serverPaths';
 
 export const TERMINAL_IDLE_LIMIT_MS = 86_400_000;
 const WEBSOCKET_PATH = '/terminals/websocket';
@@ -52,7 +53,7 @@ export function terminalSocketUrl(serverUrl: string, name: string): string {
     throw new Error(`"${serverUrl}" is not an http or https address.`);
   }
   const scheme = match[1].toLowerCase() === 'https' ? 'wss' : 'ws';
-  return `${scheme}://${serverUrl.slice(match[0].length)}${WEBSOCKET_PATH}/${encodeURIComponent(name)}`;
+  return `${scheme}://${serverUrl.slice(match[0].length)}${WEBSOCKET_PATH}/${encodedSegment(name)}`;
 }
 
 function dispatch(handlers: TerminalHandlers, message: TerminalMessage): void {

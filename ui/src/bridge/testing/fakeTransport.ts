@@ -88,9 +88,12 @@ export function contentsResponder(root: FakeTree): Responder {
     if (request.method !== 'GET' || !url.pathname.startsWith(prefix)) {
       return jsonResponse(405, { message: 'not supported by the fake' });
     }
-    const path = decodeURIComponent(url.pathname.slice(prefix.length).replace(/^\//, ''));
+    const encoded = url.pathname.slice(prefix.length).replace(/^\//, '');
+    // Segment by segment, as the server reads it: an encoded "/" stays part of a name.
+    const parts = encoded === '' ? [] : encoded.split('/').map(decodeURIComponent);
+    const path = parts.join('/');
     let node: FakeTree | string = root;
-    for (const part of path === '' ? [] : path.split('/')) {
+    for (const part of parts) {
       const next: FakeTree | string | undefined = typeof node === 'string' ? undefined : node[part];
       if (next === undefined) {
         return jsonResponse(404, { message: `file or directory does not exist: '${path}'` });

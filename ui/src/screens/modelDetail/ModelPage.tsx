@@ -1,5 +1,6 @@
 import Box from '@mui/material/Box';
 import { hasServer } from '../../workspace/connection';
+import { unreadableReasonIn } from '../../workspace/projectIndex';
 import {
   useProjectContentsFlags,
   useProjectIndex,
@@ -22,7 +23,8 @@ export function ModelPage() {
     (state) => state.initialized && !hasServer(state.config),
   );
   const projectPath = useSettingsStore((state) => state.config?.projectPath) ?? '';
-  const contentsCount = useProjectIndex().tree?.length ?? 0;
+  const index = useProjectIndex();
+  const contentsCount = index.tree?.length ?? 0;
   const { path: selectedPath, selection } = useSelectedModel();
   const hasSelectedModel = selection.modelInfo !== undefined;
   const state = modelPageState({
@@ -39,7 +41,10 @@ export function ModelPage() {
       {state === 'missingServer' && <MissingServerState />}
       {state === 'missingProject' && <MissingProjectState />}
       {state === 'unreadableModel' && selectedPath !== null && (
-        <UnreadableModelState displayPath={selectedPath} />
+        <UnreadableModelState
+          displayPath={selectedPath}
+          reason={unreadableReasonIn(index, selectedPath)}
+        />
       )}
       {state === 'emptyProject' && <EmptyProjectState />}
       {state === 'detail' && selection.modelInfo && (
