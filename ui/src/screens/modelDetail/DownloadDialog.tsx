@@ -8,6 +8,7 @@ import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { DialogFrame } from '../../shared/widgets/DialogFrame';
 import { CheckIcon } from '../../shared/widgets/icons';
 import { palette } from '../../shared/widgets/palette';
+import { showSuccessToast } from '../../shared/widgets/WarningToast';
 import { useServerConnection } from '../../workspace/connectionContext';
 import { getContents } from '../../workspace/jupyterClient';
 import type { FolderRecord, ModelInfo } from '../../workspace/selection';
@@ -128,9 +129,20 @@ function DownloadLine({ download }: { download: Download }) {
   );
 }
 
+/** "Saved as /home/u/Downloads/best.onnx and /home/u/Downloads/model_1.trt". */
+function savedText(saved: Download[]): string {
+  const paths = saved.map((download) => download.path ?? download.label);
+  const listed =
+    paths.length === 1
+      ? paths[0]
+      : `${paths.slice(0, -1).join(', ')} and ${paths[paths.length - 1]}`;
+  return `Saved as ${listed}`;
+}
+
 /**
  * Downloads the model's ONNX file and its converted files into the downloads folder. Each file
- * shows its progress, then where it was saved or why it was not; the dialog stays open for that.
+ * shows its progress while it arrives. When all are saved the dialog closes and a toast says
+ * where; when any failed it stays open with each file's outcome, the failed ones chosen again.
  */
 export function DownloadDialog({
   open,
@@ -192,7 +204,17 @@ export function DownloadDialog({
               variant="contained"
               disabled={chosen.length === 0 || isDownloading}
               onClick={() => {
-                void start(chosen, connection);
+                void start(chosen, connection).then((ended) => {
+                  if (ended.length === 0) return;
+                  const failed = ended.filter((download) => download.state === 'failed');
+                  if (failed.length === 0) {
+                    showSuccessToast(savedText(ended));
+                    onClose();
+                  } else {
+                    // What was saved is not offered again; "Ok" retries the rest.
+                    setChecked(new Set(failed.map((download) => download.value)));
+                  }
+                });
               }}
             >
               Ok

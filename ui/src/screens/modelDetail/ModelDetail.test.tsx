@@ -507,7 +507,8 @@ describe('downloads', () => {
     const all = within(dialog).getByRole('button', { name: 'All' });
     expect(within(dialog).getByRole('region', { name: 'Trained model' })).toBeInTheDocument();
     const onnx = await within(dialog).findByRole('checkbox', { name: 'best.onnx' });
-    const trt = within(dialog).getByRole('checkbox', { name: 'model.trt' });
+    // A converted file names the device and data type it was made for.
+    const trt = within(dialog).getByRole('checkbox', { name: /^model\.trt · \S.* · \S+$/ });
     expect(ok).toBeDisabled();
     fireEvent.click(onnx);
     expect(ok).toBeEnabled();
@@ -554,7 +555,21 @@ describe('downloads', () => {
       'the server answered 404 Not Found',
     );
     await waitFor(() => expect(screen.getByTestId('download-busy')).not.toBeVisible());
-    // Still usable: another run can start.
+    // Still open and usable, with only the failed file chosen again: "Ok" retries just that one.
     expect(ok).toBeEnabled();
+    expect(onnx).toHaveAttribute('aria-checked', 'false');
+    expect(trt).toHaveAttribute('aria-checked', 'true');
+    fireEvent.click(ok);
+    await waitFor(() => expect(calls).toHaveLength(3));
+    expect(calls[2].filename).toBe('/home/tester/Downloads/model.trt');
+    await act(async () => {
+      answers[2]({ path: '/home/tester/Downloads/model.trt' });
+      await Promise.resolve();
+    });
+    // All saved: the dialog closes and says where the file went.
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(
+      await screen.findByText('Saved as /home/tester/Downloads/model.trt'),
+    ).toBeInTheDocument();
   });
 });

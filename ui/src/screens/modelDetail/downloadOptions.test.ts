@@ -33,24 +33,70 @@ describe('the model option', () => {
 });
 
 describe('the converted options', () => {
-  it('are the completed conversions, below the project folder', () => {
-    const conversion = (status: string, file: string) => ({
-      path: 'c',
-      status,
-      converted_model_path: `/ws/p/Trained models/m/Converted/m_orin/${file}`,
-    });
+  const conversion = (
+    status: string,
+    file: string,
+    device = 'Jetson AGX Orin',
+    dataType = 'FP16',
+    folder = 'm_orin',
+  ) => ({
+    path: `p/Trained models/m/Converted/${folder}`,
+    status,
+    converted_model_path: `/ws/p/Trained models/m/Converted/${folder}/${file}`,
+    convert_task_info: {
+      display_device_name: device,
+      display_software_version: '8.6',
+      data_type: dataType,
+    },
+  });
+
+  it('are the completed conversions, below the project folder, with device and data type', () => {
     expect(
       convertedOptions([
         conversion('completed', 'model.trt'),
         conversion('error', 'bad.trt'),
-        conversion('completed', 'model.xml'),
+        conversion('completed', 'model.xml', 'Intel CPU', 'INT8', 'm_cpu'),
         { path: 'c', status: 'completed' },
       ]),
     ).toEqual([
-      { label: 'model.trt', value: 'p/Trained models/m/Converted/m_orin/model.trt' },
-      { label: 'model.xml', value: 'p/Trained models/m/Converted/m_orin/model.xml' },
+      {
+        label: 'model.trt · Jetson AGX Orin 8.6 · FP16',
+        value: 'p/Trained models/m/Converted/m_orin/model.trt',
+      },
+      {
+        label: 'model.xml · Intel CPU 8.6 · INT8',
+        value: 'p/Trained models/m/Converted/m_cpu/model.xml',
+      },
     ]);
     expect(convertedOptions(undefined)).toEqual([]);
+  });
+
+  it('tell two files of one name apart by data type, and alike ones by their folder', () => {
+    const labels = (records: ReturnType<typeof conversion>[]) =>
+      convertedOptions(records).map((option) => option.label);
+    expect(
+      labels([
+        conversion('completed', 'model.trt'),
+        conversion('completed', 'model.trt', undefined, 'INT8', 'b'),
+      ]),
+    ).toEqual(['model.trt · Jetson AGX Orin 8.6 · FP16', 'model.trt · Jetson AGX Orin 8.6 · INT8']);
+    expect(
+      labels([
+        conversion('completed', 'model.trt', undefined, undefined, 'a'),
+        conversion('completed', 'model.trt', undefined, undefined, 'b'),
+      ]),
+    ).toEqual([
+      'model.trt · Jetson AGX Orin 8.6 · FP16 (a)',
+      'model.trt · Jetson AGX Orin 8.6 · FP16 (b)',
+    ]);
+  });
+
+  it('name only the file when the record names no device or data type', () => {
+    expect(
+      convertedOptions([
+        { path: 'c', status: 'completed', converted_model_path: '/ws/p/x/model.trt' },
+      ]),
+    ).toEqual([{ label: 'model.trt', value: 'p/x/model.trt' }]);
   });
 });
 

@@ -3,9 +3,10 @@
 
 import type { ContentsEntry } from '../../workspace/contentsEntry';
 import type { FolderRecord } from '../../workspace/selection';
+import { conversionTexts } from './resultRows';
 
 export interface DownloadOption {
-  /** The file's name. */
+  /** The file's name; for a converted file also its target device and data type. */
   label: string;
   /** The file's path below the server's root. */
   value: string;
@@ -23,17 +24,32 @@ export function modelFileOption(children: ContentsEntry[]): DownloadOption | nul
   return file ? { label: file.name, value: file.path } : null;
 }
 
+/** "model.trt · Jetson Orin 8.6 · FP16": what tells the files of two conversions apart. */
+function convertedLabel(record: FolderRecord, value: string): string {
+  const { targetDevice, dataType } = conversionTexts(record);
+  return [lastSegment(value), targetDevice.trim(), dataType.trim()]
+    .filter((part) => part !== '')
+    .join(' · ');
+}
+
 /**
  * One option per completed conversion: its `converted_model_path` ("/", root folder, project,
- * group, model, "Converted", conversion, file) below the root folder.
+ * group, model, "Converted", conversion, file) below the root folder, labelled with the file name,
+ * target device and data type. Conversions alike in all three also name their folder.
  */
 export function convertedOptions(convertInfo: FolderRecord[] | undefined): DownloadOption[] {
-  return (convertInfo ?? []).flatMap((record) => {
+  const options = (convertInfo ?? []).flatMap((record) => {
     const path = record.converted_model_path;
     if (record.status !== 'completed' || !path) return [];
     const value = path.split('/').slice(2).join('/');
-    return value === '' ? [] : [{ label: lastSegment(value), value }];
+    return value === '' ? [] : [{ label: convertedLabel(record, value), value, record }];
   });
+  const counts = new Map<string, number>();
+  for (const { label } of options) counts.set(label, (counts.get(label) ?? 0) + 1);
+  return options.map(({ label, value, record }) => ({
+    label: (counts.get(label) ?? 0) > 1 ? `${label} (${lastSegment(record.path)})` : label,
+    value,
+  }));
 }
 
 /** Whether every offered option is checked; false when nothing is offered. */

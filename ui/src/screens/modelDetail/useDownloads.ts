@@ -13,6 +13,8 @@ export interface Download {
   /** The name the host's progress events carry. */
   id: string;
   label: string;
+  /** The option's value: the file's path on the server. */
+  value: string;
   state: 'running' | 'saved' | 'failed';
   received: number;
   /** Null while the server has announced no length. */
@@ -28,8 +30,11 @@ export interface Downloads {
   downloads: Download[];
   /** Some download of the latest run has not ended. */
   isDownloading: boolean;
-  /** Starts a download of every option; resolves once all have ended, however they ended. */
-  start: (options: DownloadOption[], connection: ServerConnection) => Promise<void>;
+  /**
+   * Starts a download of every option; resolves once all have ended, however they ended, with
+   * how each ended (empty when a run was under way already).
+   */
+  start: (options: DownloadOption[], connection: ServerConnection) => Promise<Download[]>;
   /** Forgets the latest run's outcome (not while it runs). */
   clear: () => void;
 }
@@ -58,39 +63,46 @@ export function useDownloads(): Downloads {
 
   const start = useCallback(
     async (options: DownloadOption[], connection: ServerConnection) => {
-      if (running.current || options.length === 0) return;
+      if (running.current || options.length === 0) return [];
       running.current = true;
       runs.current += 1;
       const started = options.map((option, index): Download => ({
         id: `download-${runs.current}-${index}-${Date.now()}`,
         label: option.label,
+        value: option.value,
         state: 'running',
         received: 0,
         total: null,
       }));
       setDownloads(started);
+      const ended = (download: Download, change: Partial<Download>): Download => {
+        update(download.id, change);
+        return { ...download, ...change };
+      };
       try {
         const folder = await host().path.downloadDir();
-        await Promise.all(
-          options.map(async (option, index) => {
-            const { id } = started[index];
+        return await Promise.all(
+          started.map(async (download) => {
             try {
               const path = await invokeCommand('save_file', {
-                url: fileDownloadUrl(connection.serverUrl, option.value),
+                url: fileDownloadUrl(connection.serverUrl, download.value),
                 headers: authHeaders(connection),
-                filename: `${folder}${downloadFileName(option.value)}`,
-                progress: id,
+                filename: `${folder}${downloadFileName(download.value)}`,
+                progress: download.id,
               });
-              update(id, { state: 'saved', path: typeof path === 'string' ? path : '' });
+              return ended(download, {
+                state: 'saved',
+                path: typeof path === 'string' ? path : '',
+              });
             } catch (error) {
-              update(id, { state: 'failed', error: reasonOf(error) });
+              return ended(download, { state: 'failed', error: reasonOf(error) });
             }
           }),
         );
       } catch (error) {
         // The downloads folder could not be had: nothing was started.
         const reason = reasonOf(error);
-        setDownloads((all) => all.map((d) => ({ ...d, state: 'failed', error: reason })));
+        return started.map((download) => ended(download, { state: 'failed', error: reason }));
       } finally {
         running.current = false;
       }

@@ -1,5 +1,5 @@
-// Warnings pop up at the top right and go by themselves; a page that raises them places the
-// container once.
+// Warnings (and the news that something the user asked for is done) pop up at the top right and go
+// by themselves; a page that raises them places the container once.
 
 import { Slide, toast, ToastContainer } from 'react-toastify/unstyled';
 import 'react-toastify/ReactToastify.css';
@@ -22,4 +22,9 @@ export function WarningToastContainer() {
 /** Shows `message` as a warning toast. */
 export function showWarningToast(message: string): void {
   toast.warning(message);
+}
+
+/** Shows `message` as a toast that something finished well. */
+export function showSuccessToast(message: string): void {
+  toast.success(message);
 }
