@@ -72,6 +72,15 @@ HttpRequestSpec request_spec(const Call& c) {
   if (c.args.contains("method")) spec.method = c.str("method");
   spec.headers = headers_arg(c.args, c.op);
   if (c.args.contains("body") && !c.args["body"].is_null()) spec.body = c.str("body");
+  if (c.args.contains("requestClass")) {
+    const std::string request_class = c.str("requestClass");
+    if (request_class == "interactive") {
+      spec.request_class = RequestClass::interactive;
+    } else if (request_class != "bulk") {
+      throw HostError("invalid argument 'requestClass' of " + c.op +
+                      ": expected \"bulk\" or \"interactive\"");
+    }
+  }
   return spec;
 }
 

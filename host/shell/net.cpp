@@ -103,6 +103,12 @@ bool is_header_value(std::string_view value) {
 
 std::string mib_text(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
+SoupSession* new_request_session(const NetLimits& limits, const ConnectionPool& pool) {
+  return soup_session_new_with_options("timeout", static_cast<guint>(limits.idle.count()),
+                                       "idle-timeout", 0u, "max-conns", pool.total,
+                                       "max-conns-per-host", pool.per_host, nullptr);
+}
+
 }  // namespace
 
 std::string seconds_text(std::chrono::seconds limit) {
@@ -232,9 +238,8 @@ void Net::Request::finish(HttpAnswer answer, std::string error) {
 Net::Net(NetLimits limits, std::vector<std::string> methods)
     : limits_(limits),
       methods_(methods.begin(), methods.end()),
-      session_(adopt(soup_session_new_with_options(
-          "timeout", static_cast<guint>(limits.idle.count()), "idle-timeout", 0u, "max-conns",
-          limits.requests.total, "max-conns-per-host", limits.requests.per_host, nullptr))),
+      session_(adopt(new_request_session(limits, limits.requests))),
+      interactive_session_(adopt(new_request_session(limits, limits.interactive_requests))),
       socket_session_(adopt(soup_session_new_with_options(
           "timeout", 0u, "idle-timeout", 0u, "max-conns", limits.sockets.total,
           "max-conns-per-host", limits.sockets.per_host, nullptr))) {}
@@ -297,7 +302,8 @@ void Net::request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_
         raw, content_type.empty() ? nullptr : content_type.c_str(), body.get());
   }
 
-  request->start(session_.get());
+  request->start(spec.request_class == RequestClass::interactive ? interactive_session_.get()
+                                                                 : session_.get());
 }
 
 void Net::cancel(std::uint64_t owner, std::uint64_t ticket) {

@@ -38,8 +38,12 @@ struct NetLimits {
   std::size_t max_answer_bytes = std::size_t{64} << 20;
   // The largest WebSocket message accepted.
   std::size_t max_socket_message_bytes = std::size_t{16} << 20;
-  // Connections of the HTTP requests, and of the sockets (each holds one while it is open).
+  // Connections of the HTTP requests: bulk ones, and interactive ones that someone waits for. A
+  // pool each, so that however many bulk requests a slow server holds, an interactive one never
+  // waits behind them.
   ConnectionPool requests;
+  ConnectionPool interactive_requests{6, 24};
+  // Connections of the sockets (each holds one while it is open).
   ConnectionPool sockets{16, 64};
 };
 
@@ -55,11 +59,15 @@ void check_headers(const HeaderList& headers);
 // The optional argument "headers" of a page's call `call`: an object of text values, checked.
 HeaderList headers_arg(const nlohmann::json& args, const std::string& call);
 
+// Which pool of connections a request uses (NetLimits).
+enum class RequestClass { bulk, interactive };
+
 struct HttpRequestSpec {
   std::string method = "GET";
   std::string url;
   HeaderList headers;
   std::optional<std::string> body;
+  RequestClass request_class = RequestClass::bulk;
 };
 
 struct HttpAnswer {
@@ -109,8 +117,10 @@ class Net {
 
   NetLimits limits_;
   std::set<std::string> methods_;
-  // Requests wait at most the idle limit for any single step, handshakes included.
+  // Requests wait at most the idle limit for any single step, handshakes included. One session
+  // per request class: a session's connections are its own.
   GObjectPtr<SoupSession> session_;
+  GObjectPtr<SoupSession> interactive_session_;
   // Open sockets are quiet for as long as their terminal is: no I/O limit on their connection;
   // the handshake has a timer of its own.
   GObjectPtr<SoupSession> socket_session_;

@@ -26,6 +26,10 @@ shell::NetLimits network_limits() {
   // client); a browser's six connections per server would queue most of them, and the rest are
   // left for other calls meanwhile.
   limits.requests = {32, 96};
+  // Calls someone waits for (a dialog's, the project list, a terminal's creation) keep
+  // connections of their own: with every bulk connection held by a server that has stalled, one of
+  // them would otherwise wait for the idle limit.
+  limits.interactive_requests = {8, 32};
   // Each open terminal holds its socket's connection for as long as it is open.
   limits.sockets = {16, 64};
   return limits;

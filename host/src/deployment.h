@@ -15,7 +15,8 @@ nlohmann::json deployment_settings();
 
 // How long a server may stay silent before a request, socket handshake or download fails with
 // "timed out": 30 s, or HALYARD_NET_TIMEOUT seconds (1 to 3600) for a slow link. A whole request
-// may take four times that, at least 120 s. Connections are pooled for the UI's Jupyter client.
+// may take four times that, at least 120 s. Connections are pooled for the UI's Jupyter client:
+// its project reads in bulk, and apart from them its interactive calls.
 shell::NetLimits network_limits();
 
 }  // namespace halyard

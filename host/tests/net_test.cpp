@@ -200,3 +200,46 @@ TEST(Net, ASocketHandshakeThatGetsNoAnswerTimesOut) {
   EXPECT_EQ(notices[1]["type"], "close");
   EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
 }
+
+TEST(Net, InteractiveRequestsNeverWaitBehindStalledBulkOnes) {
+  ScriptedServer server(routes());
+  constexpr int kBulk = 4;
+  auto limits = test_limits();
+  limits.idle = std::chrono::seconds(600);  // only the cancellation below ends the stalled ones
+  limits.total = std::chrono::seconds(600);
+  limits.requests = {kBulk, 2 * kBulk};
+  limits.interactive_requests = {2, 4};
+  shell::Net net(limits, kMethods);
+  std::vector<std::optional<Result>> stalled(kBulk);
+  for (int i = 0; i < kBulk; ++i) {
+    net.request(get(server.url("/api/contents")), 1, static_cast<std::uint64_t>(i + 1),
+                [&stalled, i](shell::HttpAnswer a, std::string e) {
+                  stalled[i] = Result{a, e};
+                });
+  }
+  ASSERT_TRUE(run_until([&] { return server.open_connections() == kBulk; }));
+
+  // Every bulk connection to the server is held: a bulk request waits, an interactive one goes.
+  std::optional<Result> bulk;
+  std::optional<Result> interactive;
+  net.request(get(server.url("/api/status")), 2, 1, [&bulk](shell::HttpAnswer a, std::string e) {
+    bulk = Result{a, e};
+  });
+  auto spec = get(server.url("/api/status"));
+  spec.request_class = shell::RequestClass::interactive;
+  net.request(spec, 2, 2, [&interactive](shell::HttpAnswer a, std::string e) {
+    interactive = Result{a, e};
+  });
+  ASSERT_TRUE(run_until([&] { return interactive.has_value(); }));
+  EXPECT_EQ(interactive->error, "");
+  EXPECT_EQ(interactive->answer.status, 200);
+  EXPECT_FALSE(bulk.has_value()) << "the bulk request found a connection: the pool has no bound";
+  for (const auto& r : stalled) EXPECT_FALSE(r.has_value());
+
+  // The bulk request goes as soon as a bulk connection comes free.
+  net.cancel(1, 1);
+  ASSERT_TRUE(run_until([&] { return bulk.has_value(); }));
+  EXPECT_EQ(bulk->answer.status, 200);
+  net.drop_owner(1);
+  EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+}

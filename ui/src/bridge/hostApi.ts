@@ -28,7 +28,14 @@ export interface HttpRequest {
   headers?: Record<string, string>;
   /** Request body as text; sent as is. */
   body?: string;
+  /**
+   * The pool of connections the request uses: "interactive" for a call someone waits for, which
+   * then never waits behind bulk requests stalled on the same server; "bulk" when absent.
+   */
+  requestClass?: RequestClass;
 }
+
+export type RequestClass = 'bulk' | 'interactive';
 
 export interface HttpResponse {
   status: number;

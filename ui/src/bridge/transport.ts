@@ -2,12 +2,19 @@
 // native client (no CORS, no allow_origin on the user's server) while Node tests swap in fetch and
 // ws. Nothing here holds a current transport: whoever starts the page makes one and hands it on.
 
+import type { RequestClass } from './hostApi';
+
 export interface TransportRequest {
   method: string;
   url: string;
   headers?: Record<string, string>;
   /** Sent as is; absent for requests without a body. */
   body?: string;
+  /**
+   * "interactive" for a call someone waits for: it keeps connections apart from the bulk ones
+   * (the project reads), so that a server stalling those never holds it up. Bulk when absent.
+   */
+  requestClass?: RequestClass;
 }
 
 export interface TransportResponse {

@@ -77,7 +77,11 @@ describe('requests', () => {
       title: 'root listing carries only the seconds as its query',
       call: () => getContents({ connection: at() }),
       answer: anyEntry,
-      expected: { method: 'GET', url: `${server}/api/contents?${nowSeconds}` },
+      expected: {
+        method: 'GET',
+        url: `${server}/api/contents?${nowSeconds}`,
+        requestClass: 'interactive',
+      },
     },
     {
       title: 'names go in as listed, spaces percent-encoded by the URL parser',
@@ -86,6 +90,7 @@ describe('requests', () => {
       expected: {
         method: 'GET',
         url: `${server}/api/contents/my%20project/Trained%20models/run%201?${nowSeconds}`,
+        requestClass: 'interactive',
       },
     },
     {
@@ -95,6 +100,7 @@ describe('requests', () => {
       expected: {
         method: 'GET',
         url: `${server}/api/contents/p/run%232%3Fa%3D1%2520/e2%20%22q%5C%C3%BC?${nowSeconds}`,
+        requestClass: 'interactive',
       },
     },
     {
@@ -107,6 +113,7 @@ describe('requests', () => {
         url: `${server}/api/contents/new%20project`,
         headers: json,
         body: '{"type":"directory"}',
+        requestClass: 'interactive',
       },
     },
     {
@@ -123,37 +130,58 @@ describe('requests', () => {
         url: `${server}/api/contents/p/metadata.json`,
         headers: json,
         body: '{"type":"file","format":"text","content":"{\\"isProjectFolder\\":true}"}',
+        requestClass: 'interactive',
       },
     },
     {
       title: 'delete carries no body and no content type',
       call: () => deleteContents({ connection: at(), path: 'p/Trained models/run1' }),
       answer: undefined,
-      expected: { method: 'DELETE', url: `${server}/api/contents/p/Trained%20models/run1` },
+      expected: {
+        method: 'DELETE',
+        url: `${server}/api/contents/p/Trained%20models/run1`,
+        requestClass: 'interactive',
+      },
     },
     {
       title: 'status goes to the address given',
       call: () => getServerStatus({ connection: at('https://other.host:9999') }),
       answer: { started: '2024-01-01T00:00:00Z' },
-      expected: { method: 'GET', url: 'https://other.host:9999/api/status' },
+      expected: {
+        method: 'GET',
+        url: 'https://other.host:9999/api/status',
+        requestClass: 'interactive',
+      },
     },
     {
       title: "terminal calls go to the connection's server",
       call: () => listTerminals({ connection: at('http://127.0.0.1:8888') }),
       answer: [],
-      expected: { method: 'GET', url: 'http://127.0.0.1:8888/api/terminals' },
+      expected: {
+        method: 'GET',
+        url: 'http://127.0.0.1:8888/api/terminals',
+        requestClass: 'interactive',
+      },
     },
     {
       title: 'terminal creation sends no body',
       call: () => createTerminal({ connection: at('http://127.0.0.1:8888') }),
       answer: { name: '3', last_activity: '2024-01-01T00:00:00Z' },
-      expected: { method: 'POST', url: 'http://127.0.0.1:8888/api/terminals' },
+      expected: {
+        method: 'POST',
+        url: 'http://127.0.0.1:8888/api/terminals',
+        requestClass: 'interactive',
+      },
     },
     {
       title: 'terminal deletion by name',
       call: () => deleteTerminal({ connection: at('http://127.0.0.1:8888'), terminal_id: '3' }),
       answer: undefined,
-      expected: { method: 'DELETE', url: 'http://127.0.0.1:8888/api/terminals/3' },
+      expected: {
+        method: 'DELETE',
+        url: 'http://127.0.0.1:8888/api/terminals/3',
+        requestClass: 'interactive',
+      },
     },
   ];
 
@@ -390,6 +418,15 @@ describe('getProjectTree', () => {
     install(contentsResponder(tree));
     expect((await failureOf(() => getProjectTree({ connection: at(), path: 'gone' }))).status).toBe(
       404,
+    );
+  });
+
+  it('reads in bulk, leaving the interactive connections to calls someone waits for', async () => {
+    const transport = install(contentsResponder(tree));
+    await getProjectTree({ connection: at(), path: 'proj' });
+    expect(transport.requests.length).toBeGreaterThan(3);
+    expect(new Set(transport.requests.map((request) => request.requestClass))).toEqual(
+      new Set(['bulk']),
     );
   });
 

@@ -7,6 +7,8 @@ import { authHeaders, type ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
 import { encodedSegment, serverPathUrl, UnsendableNameError } from './serverPaths';
 import { reasonOf } from '../bridge/errors';
+import type { RequestClass } from '../bridge/hostApi';
+import type { TransportRequest } from '../bridge/transport';
 
 export type { ContentsEntry } from './contentsEntry';
 export { JupyterError } from './jupyterError';
@@ -42,23 +44,31 @@ function serverMessage(body: unknown): string {
   return message === null ? '' : `: ${message}`;
 }
 
+interface CallOptions {
+  /** Sent as the JSON body. */
+  json?: unknown;
+  signal?: AbortSignal;
+  /** Every call is one someone waits for, except the project fetch's reads. */
+  requestClass?: RequestClass;
+}
+
 async function call(
   connection: ServerConnection,
   method: string,
   address: string,
-  json?: unknown,
-  signal?: AbortSignal,
+  { json, signal, requestClass = 'interactive' }: CallOptions = {},
 ): Promise<unknown> {
   const url = buildAddress(address);
   const auth = authHeaders(connection);
-  const request =
+  const request: TransportRequest =
     json === undefined
-      ? { method, url, ...(Object.keys(auth).length > 0 ? { headers: auth } : {}) }
+      ? { method, url, ...(Object.keys(auth).length > 0 ? { headers: auth } : {}), requestClass }
       : {
           method,
           url,
           headers: { ...auth, 'Content-Type': 'application/json' },
           body: JSON.stringify(json),
+          requestClass,
         };
   signal?.throwIfAborted();
   let response;
@@ -119,14 +129,17 @@ export async function getContents({
   connection,
   path = '',
   signal,
+  requestClass,
 }: {
   connection: ServerConnection;
   path?: string;
   signal?: AbortSignal;
+  /** Interactive unless the read is one of many in bulk. */
+  requestClass?: RequestClass;
 }): Promise<ContentsEntry> {
   const seconds = Math.floor(Date.now() / 1000);
   const address = `${contentsAddress(connection.serverUrl, path)}?${seconds}`;
-  const answer = await call(connection, 'GET', address, undefined, signal);
+  const answer = await call(connection, 'GET', address, { signal, requestClass });
   return expectEntry(answer, 'Reading', path);
 }
 
@@ -139,7 +152,8 @@ export async function putContents({
   path: string;
   model: EntryModel;
 }): Promise<ContentsEntry> {
-  const answer = await call(connection, 'PUT', contentsAddress(connection.serverUrl, path), model);
+  const address = contentsAddress(connection.serverUrl, path);
+  const answer = await call(connection, 'PUT', address, { json: model });
   return expectEntry(answer, 'Creating', path);
 }
 
@@ -224,7 +238,7 @@ interface TreeFetch {
 
 function readEntry(reading: TreeFetch, path: string): Promise<ContentsEntry> {
   const { connection, signal } = reading;
-  return reading.limit(() => getContents({ connection, path, signal }));
+  return reading.limit(() => getContents({ connection, path, signal, requestClass: 'bulk' }));
 }
 
 /** Children of a folder by name, as a previous fetch left them. */
