@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPartMarker = ".part-";
+// Set on every part file this app creates; the start-up sweep removes only files that carry it,
+// so a user's own file of a look-alike name is never touched. Where the file system keeps no such
+// attributes, an abandoned part file stays rather than risk another's.
+constexpr const char* kPartAttribute = "user.halyard.download";
+constexpr std::string_view kPartAttributeValue = "part";
 
 // Beyond this many taken names the folder is not one a person keeps downloads in.
 constexpr int kMaxCandidates = 10000;
@@ -53,7 +59,22 @@ PartFile create_part_file(const fs::path& target) {
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) shell::write_failed(target, errno);
   ::fchmod(fd, 0644);
+  ::fsetxattr(fd, kPartAttribute, kPartAttributeValue.data(), kPartAttributeValue.size(), 0);
   return {name, fd};
+}
+
+bool is_marked_part_file(const fs::path& path) {
+  char value[16];
+  const ssize_t size = ::lgetxattr(path.c_str(), kPartAttribute, value, sizeof value);
+  return size >= 0 &&
+         std::string_view(value, static_cast<std::size_t>(size)) == kPartAttributeValue;
+}
+
+void create_folder(const fs::path& folder) {
+  if (::g_mkdir_with_parents(folder.c_str(), 0755) != 0) {
+    throw shell::HostError("Cannot create the folder " + folder.string() + ": " +
+                           std::strerror(errno));
+  }
 }
 
 }  // namespace
@@ -65,9 +86,12 @@ int remove_stale_part_files(const fs::path& folder) {
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const auto marker = name.rfind(kPartMarker);
-    const bool ours = name.starts_with('.') && marker != std::string::npos &&
-                      name.size() == marker + kPartMarker.size() + 6;
-    if (ours && it->is_regular_file(ec) && ::unlink(it->path().c_str()) == 0) ++removed;
+    const bool named_like_ours = name.starts_with('.') && marker != std::string::npos &&
+                                 name.size() == marker + kPartMarker.size() + 6;
+    if (named_like_ours && it->symlink_status(ec).type() == fs::file_type::regular &&
+        is_marked_part_file(it->path()) && ::unlink(it->path().c_str()) == 0) {
+      ++removed;
+    }
   }
   return removed;
 }
@@ -100,6 +124,8 @@ void save_file(shell::Downloader& downloader, const fs::path& folder, const std:
   shell::check_address(url, {"http", "https"}, "Cannot download");
   shell::check_headers(headers);
   const fs::path target = shell::confined_path(folder, filename, "The file name");
+  // A new account has no downloads folder until something is saved into it.
+  create_folder(folder);
   PartFile part = create_part_file(target);
 
   auto fd = std::make_shared<shell::Fd>(part.fd);

@@ -22,7 +22,8 @@ std::filesystem::path place_under_free_name(const std::filesystem::path& tempora
                                             const std::filesystem::path& filename);
 
 // Removes the temporary files of downloads that never completed (the process was killed
-// mid-download) from `folder`. Call at start, before any download; returns how many.
+// mid-download) from `folder`: only files this app created as such, never another file of a
+// look-alike name. Call at start, before any download; returns how many.
 int remove_stale_part_files(const std::filesystem::path& folder);
 
 // Either the path of the saved file or the error text.
@@ -31,7 +32,8 @@ struct SaveOutcome {
   std::string error;
 };
 
-// Downloads `url` (sending `headers`) into `folder`: `filename` is a bare file name or a path inside `folder`
+// Downloads `url` (sending `headers`) into `folder`, created when missing: `filename` is a bare
+// file name or a path inside `folder`
 // (shell/confined_path.h). The body is streamed into a temporary file beside the target and put
 // under its free name only when it is complete and came with a 2xx answer; any failure (answer
 // outside 2xx, cut-off body, time limit, write error) removes it. Checks its arguments at once

@@ -95,6 +95,11 @@ std::map<std::string, ScriptedServer::Script> download_routes() {
   return {
       {"/files/model.onnx", [](C& c) { c.send(answer("200 OK", kModel)); }},
       {"/files/empty", [](C& c) { c.send(answer("200 OK", "")); }},
+      {"/files/stalled",
+       [](C& c) {
+         c.send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst bytes");
+         c.wait_until_closed();
+       }},
       {"/files/large", [](C& c) { c.send(answer("200 OK", kLarge)); }},
       {"/files/chunked",
        [](C& c) {
@@ -378,15 +383,45 @@ TEST(SaveFile, AnUnreachableServerFailsWithTheClientsReason) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
-TEST(SaveFile, StalePartFilesOfKilledDownloadsAreRemoved) {
+TEST(SaveFile, TheStartUpSweepRemovesThePartFilesOfKilledDownloadsAndNothingElse) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
   TempDir dir;
-  for (const char* name : {".model.onnx.part-a1B2c3", ".x.part-ZZZZZZ", ".model.onnx.part-abc",
-                           "model.onnx.part-a1B2c3", "notes.txt", ".hidden"}) {
-    write(dir.path() / name, "x");
-  }
-  EXPECT_EQ(halyard::remove_stale_part_files(dir.path()), 2);
-  EXPECT_EQ(dir.entries(), (std::set<std::string>{".model.onnx.part-abc", "model.onnx.part-a1B2c3",
-                                                  "notes.txt", ".hidden"}));
+  // A download under way, caught with its part file: a second name for that file stands for the
+  // part file an app killed mid-download leaves behind.
+  auto promise = std::make_shared<std::promise<halyard::SaveOutcome>>();
+  halyard::save_file(downloader, dir.path(), server.url("/files/stalled"), {}, "model.onnx",
+                     [promise](const halyard::SaveOutcome& o) { promise->set_value(o); });
+  ASSERT_EQ(dir.entries().size(), 1u);
+  const fs::path part = dir.path() / *dir.entries().begin();
+  fs::create_hard_link(part, dir.path() / ".model.onnx.part-k1LLed");
+  ASSERT_NE(promise->get_future().get().error, "");
+
+  // Files of the user's, some named just like part files.
+  const std::set<std::string> users = {".notes.txt.part-2024ab",
+                                       ".model.onnx.part-a1B2c3",
+                                       ".x.part-ZZZZZZ",
+                                       ".model.onnx.part-abc",
+                                       "model.onnx.part-a1B2c3",
+                                       "notes.txt",
+                                       ".hidden"};
+  for (const auto& name : users) write(dir.path() / name, "the user's");
+  fs::create_symlink(dir.path() / ".model.onnx.part-k1LLed", dir.path() / ".link.part-a1B2c3");
+
+  EXPECT_EQ(halyard::remove_stale_part_files(dir.path()), 1);
+  auto kept = users;
+  kept.insert(".link.part-a1B2c3");
+  EXPECT_EQ(dir.entries(), kept);
+}
+
+TEST(SaveFile, AMissingDownloadsFolderIsCreated) {
+  ScriptedServer server(download_routes());
+  shell::Downloader downloader(test_limits());
+  TempDir dir;
+  const fs::path folder = dir.path() / "new account" / "Downloads";
+  const auto outcome = save(downloader, folder, server.url("/files/model.onnx"), "model.onnx");
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(read(folder / "model.onnx"), kModel);
 }
 
 TEST(DownloadProgress, TheThrottleLetsOneReportThroughPerInterval) {
