@@ -247,12 +247,13 @@ test('downloads show their progress, land with "_1" names the second time, and a
   try {
     await withApp(settings(proxy.settings), async (s, home) => {
       await selectModel(s, 'resnet18-cifar10');
-      const saved = async () =>
-        s.execute(`return [...document.querySelectorAll('[data-testid="download-path"]')].map((p) => p.textContent)`);
+      const toasts = async () =>
+        s.execute(`return [...document.querySelectorAll('.Toastify__toast')].map((t) => t.textContent)`);
       for (const [run, names] of [[1, ['best.onnx', 'model.trt']], [2, ['best_1.onnx', 'model_1.trt']]]) {
         await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Download"]');
         await s.waitForElement('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="best.onnx"]');
-        await s.waitForElement('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="model.trt"]');
+        // A converted file names the device and data type it was made for.
+        await s.waitForElement('//*[@role="dialog"]//*[@role="checkbox"][starts-with(normalize-space(), "model.trt · ")][contains(., "FP")]');
         await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="All"]');
         await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Ok"]');
         // The page hears the host's progress reports while the files arrive.
@@ -260,12 +261,12 @@ test('downloads show their progress, land with "_1" names the second time, and a
           (await s.execute(`return [...document.querySelectorAll('[data-testid="download-progress"]')].map((p) => p.textContent)`))
             .some((t) => / of /.test(t) && !t.startsWith('0 B')));
         if (shots && run === 1) await pageShot(s, 'download-in-progress');
-        await s.waitFor(`run ${run} saved`, async () => (await saved()).length === 2, 30000);
-        assert.deepEqual(await saved(), names.map((name) => `Saved as ${path.join(downloadsOf(home), name)}`));
+        // Every file saved: the dialog closes by itself and a toast says where they went.
+        const [first, second] = names.map((name) => path.join(downloadsOf(home), name));
+        await s.waitFor(`run ${run} saved`, async () => (await toasts()).some((t) => t.includes(`Saved as ${first} and ${second}`)), 30000);
+        await s.waitFor('the dialog closed', async () => (await s.execute('return document.querySelectorAll(\'[role="dialog"]\').length')) === 0);
         await s.waitFor('the busy layer gone', async () =>
           s.execute(`const b = document.querySelector('[data-testid="download-busy"]'); return !b || getComputedStyle(b).opacity === '0' || getComputedStyle(b).visibility === 'hidden'`));
-        await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Cancel"]');
-        await s.waitFor('the dialog closed', async () => (await s.execute('return document.querySelectorAll(\'[role="dialog"]\').length')) === 0);
       }
       assert.deepEqual(readdirSync(downloadsOf(home)).sort(), ['best.onnx', 'best_1.onnx', 'model.trt', 'model_1.trt']);
       const served = await readText(`${model}/best.onnx`);
@@ -280,7 +281,7 @@ test('downloads show their progress, land with "_1" names the second time, and a
     await withApp(settings(failing.settings), async (s, home) => {
       await selectModel(s, 'resnet18-cifar10');
       await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Download"]');
-      await s.clickWhenFree('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="model.trt"]');
+      await s.clickWhenFree('//*[@role="dialog"]//*[@role="checkbox"][starts-with(normalize-space(), "model.trt · ")]');
       await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Ok"]');
       const error = await s.waitFor('the failure', async () =>
         s.execute(`return document.querySelector('[data-testid="download-error"]')?.textContent ?? null`), 30000);

@@ -155,11 +155,11 @@ test('a server with a token and a base path: set-up, tree, download and terminal
     await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Download"]');
     await s.clickWhenFree('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="best.onnx"]');
     await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Ok"]');
+    // Saved: the dialog closes by itself.
     await s.waitFor('the file saved', async () =>
-      (await s.execute(`return document.querySelectorAll('[data-testid="download-path"]').length`)) === 1, 30000);
+      (await s.execute('return document.querySelectorAll(\'[role="dialog"]\').length')) === 0, 30000);
     const served = await call(server, 'GET', `${contents(`${PROJECT}/Trained models/resnet18-cifar10/best.onnx`)}?content=1&type=file&format=text`);
     assert.equal(readFileSync(path.join(home.dir, 'Downloads', 'best.onnx'), 'utf8'), served.content);
-    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Cancel"]');
 
     // A task window reads the token itself; its GPU picker runs gpustat in a server terminal.
     const main = (await s.handles())[0];
