@@ -33,17 +33,15 @@ struct SaveOutcome {
 };
 
 // Downloads `url` (sending `headers`) into `folder`, created when missing: `filename` is a bare
-// file name or a path inside `folder`
-// (shell/confined_path.h). The body is streamed into a temporary file beside the target and put
-// under its free name only when it is complete and came with a 2xx answer; any failure (answer
-// outside 2xx, cut-off body, time limit, write error) removes it. Checks its arguments at once
-// (shell::HostError); `done` is then called once, on the downloader's thread. `progress`, when
-// given, is called on that thread as the downloader reports (shell/downloader.h), its final
-// report before `done`.
+// file name or a path inside `folder` (shell/confined_path.h). The body is streamed into a
+// temporary file beside the target and put under its free name only when it is complete and came
+// with a 2xx answer; any failure (answer outside 2xx, cut-off body, time limit, write error)
+// removes it. Checks its arguments at once (shell::HostError); `done` is then called once, on the
+// downloader's thread. `progress`, when given, is called on that thread as the downloader reports
+// (shell/downloader.h), its final report before `done`.
 void save_file(shell::Downloader& downloader, const std::filesystem::path& folder,
                const std::string& url, const shell::HeaderList& headers,
-               const std::string& filename,
-               std::function<void(const SaveOutcome&)> done,
+               const std::string& filename, std::function<void(const SaveOutcome&)> done,
                std::function<void(const shell::DownloadProgress&)> progress = nullptr);
 
 }  // namespace halyard
