@@ -10,7 +10,7 @@ import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createWindow, launch, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
 import { guardedServer } from './lib/guardedServer.mjs';
-import { settledShot } from './lib/screenshot.mjs';
+import { shotIfAsked } from './lib/screenshot.mjs';
 import { selfSignedCertificate, startTlsProxy } from './lib/tlsProxy.mjs';
 import { waitForTree } from './lib/tree.mjs';
 
@@ -33,10 +33,6 @@ async function typeInto(s, name, text) {
 const submit = (s) => s.clickWhenFree('//*[@role="dialog"]//button[@type="submit"]');
 const panelButton = (name) => `//*[@data-testid="server-certificate"]//button[normalize-space()="${name}"]`;
 
-/** With HALYARD_SCREENSHOTS set to a folder, the screen is kept there for looking at. */
-async function shoot(name) {
-  if (process.env.HALYARD_SCREENSHOTS) await settledShot(process.env.HALYARD_SCREENSHOTS, name);
-}
 
 test('a self-signed certificate is trusted on first use, pinned, and a changed one is refused', { skip }, async () => {
   const server = guardedServer({ token: TOKEN, base: BASE });
@@ -63,7 +59,7 @@ test('a self-signed certificate is trusted on first use, pinned, and a changed o
     assert.match(await panelText(s), /Issued by an authority the system does not know/);
     assert.doesNotMatch(await panelText(s), /another host name/);
     assert.deepEqual(front.credentials, []);
-    await shoot('certificate-to-trust');
+    await shotIfAsked('certificate-to-trust');
     await s.clickWhenFree(panelButton('Trust this certificate'));
     await s.waitFor('the dialog closed', async () => !(await dialogOpen(s)), 30000);
     await waitForTree(s, PROJECT, 'resnet18-cifar10');
@@ -109,7 +105,7 @@ test('a self-signed certificate is trusted on first use, pinned, and a changed o
     const changed = await panelText(s);
     assert.ok(changed.includes(first.fingerprint) && changed.includes(renewed.fingerprint), changed);
     assert.equal(front.credentials.length, seenBefore, 'no request reached the server with the new certificate');
-    await shoot('certificate-changed');
+    await shotIfAsked('certificate-changed');
 
     // Forgetting the pin shows the server's certificate anew; one for another name says so.
     front.restartWith(elsewhere);

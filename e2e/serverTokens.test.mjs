@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { launch, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
 import { guardedServer } from './lib/guardedServer.mjs';
 import { startRecordingProxy } from './lib/proxy.mjs';
+import { shotIfAsked } from './lib/screenshot.mjs';
 import { waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
@@ -77,6 +78,7 @@ test('switching servers never carries one server\'s token to another', { skip },
     assert.equal(await invalid(s, 'token'), true);
     assert.equal(await invalid(s, 'ip'), false, 'only the field at fault turns red');
     assert.equal(await invalid(s, 'port'), false);
+    await shotIfAsked('token-error');
 
     // Back to the first: its token shows again, and works.
     await typeServer(s, 'http://127.0.0.1/user/alice/', a.port);

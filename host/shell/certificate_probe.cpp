@@ -63,15 +63,16 @@ void probe_certificate(const std::string& url, std::chrono::seconds limit,
         std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
         g_signal_handlers_disconnect_by_data(source, data);
         GErrorHolder error;
-        auto connection = adopt(
-            g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, error.out()));
+        auto connection =
+            adopt(g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, error.out()));
         if (connection) {
           // The system trusts it: nothing objected during the handshake.
           GIOStream* tls = g_tcp_wrapper_connection_get_base_io_stream(
               G_TCP_WRAPPER_CONNECTION(connection.get()));
           GTlsCertificate* shown =
-              G_IS_TLS_CONNECTION(tls) ? g_tls_connection_get_peer_certificate(G_TLS_CONNECTION(tls))
-                                       : nullptr;
+              G_IS_TLS_CONNECTION(tls)
+                  ? g_tls_connection_get_peer_certificate(G_TLS_CONNECTION(tls))
+                  : nullptr;
           g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
           if (!shown) return probe->done(nullptr, "The server showed no certificate");
           auto description = describe_certificate(shown, static_cast<GTlsCertificateFlags>(0));

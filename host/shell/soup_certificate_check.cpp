@@ -33,8 +33,8 @@ gboolean decide(SoupMessage* message, GTlsCertificate* certificate, GTlsCertific
   if (!check) return FALSE;
   const std::string shown = fingerprint_of(certificate);
   if (check->pin && *check->pin == shown) return TRUE;
-  check->refusal = check->pin ? changed_certificate_text(*check->pin, shown)
-                              : untrusted_certificate_text(shown);
+  check->refusal =
+      check->pin ? changed_certificate_text(*check->pin, shown) : untrusted_certificate_text(shown);
   return FALSE;
 }
 

@@ -40,10 +40,10 @@ TEST(CertificatePins, ATableWithAnyBadEntryIsRefusedWhole) {
   shell::CertificatePins pins;
   pins.replace({{"https://gpu.example.com:443", pin_of('B')}});
   const nlohmann::json bad[] = {
-      {{"https://gpu.example.com", pin_of('C')}},                  // not in origin form
-      {{"https://gpu.example.com:443/path", pin_of('C')}},         // a path
-      {{"https://gpu.example.com:443", "sha256//abc"}},            // not a fingerprint
-      {{"https://gpu.example.com:443", pin_of('c')}},              // lower case
+      {{"https://gpu.example.com", pin_of('C')}},           // not in origin form
+      {{"https://gpu.example.com:443/path", pin_of('C')}},  // a path
+      {{"https://gpu.example.com:443", "sha256//abc"}},     // not a fingerprint
+      {{"https://gpu.example.com:443", pin_of('c')}},       // lower case
       {{"https://gpu.example.com:443", 7}},
       nlohmann::json::array(),
   };
