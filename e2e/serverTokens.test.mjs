@@ -87,10 +87,10 @@ test('switching servers never carries one server\'s token to another', { skip },
     await s.waitFor('the dialog closed', async () => !(await dialogOpen(s)), 30000);
     await waitForTree(s, 'demo-project');
 
-    // The second with its own token: offered among the servers used before? Not yet, it never
-    // answered; typed, it works, and only its own token went to it.
+    // The second with its own token works, and only its own token ever went to it.
     await openFromSettings(s);
     await typeServer(s, 'http://127.0.0.1/user/bob/', String(proxy.port));
+    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Advanced"]');
     await typeInto(s, 'token', TOKEN_B);
     await submit(s);
     await s.waitFor('the dialog closed', async () => !(await dialogOpen(s)), 30000);

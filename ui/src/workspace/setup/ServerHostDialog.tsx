@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from 'react';
 import { type FieldErrors, useForm, useWatch } from 'react-hook-form';
 import { reasonOf } from '../../bridge/errors';
 import { host } from '../../bridge/host';
-import { CollapseIcon, ExpandIcon } from '../../shared/widgets/icons';
+import { ExpandIcon } from '../../shared/widgets/icons';
 import { FormTextField } from '../../shared/widgets/FormTextField';
 import { useRefreshAllContents } from '../contentsPollingHooks';
 import { hasServer, makeConnection, serverAddress, storedPort } from '../connection';
@@ -271,7 +271,7 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
           onClick={() => setAdvancedOpen((open) => !open)}
           aria-expanded={advancedOpen}
           aria-controls="server-host-advanced"
-          endIcon={advancedOpen ? <CollapseIcon /> : <ExpandIcon />}
+          endIcon={<ExpandIcon sx={{ transform: advancedOpen ? 'rotate(180deg)' : 'none' }} />}
           sx={{ alignSelf: 'flex-start' }}
         >
           Advanced
