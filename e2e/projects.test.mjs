@@ -38,7 +38,10 @@ async function assertSignedOut(s, home) {
     const size = await mainWindowSize();
     return size?.width === 860 && size?.height === 640;
   });
-  assert.deepEqual(Object.keys(home.readSettings()), ['isFirstLogin']);
+  // The servers used before stay, to spare typing; they hold no secret.
+  const { recentServers = [], ...rest } = home.readSettings();
+  assert.deepEqual(Object.keys(rest), ['isFirstLogin']);
+  for (const server of recentServers) assert.deepEqual(Object.keys(server), ['jupyterIp', 'jupyterPort']);
 }
 
 test('a new user signs in, enters the server and sees the demo project; "Remember me" survives a restart', { skip }, async () => {
@@ -67,7 +70,10 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
     assert.deepEqual(
       { ...home.readSettings(), username: undefined },
       // The guide was shown at this first sign-in, so the flag is cleared.
-      { isFirstLogin: false, isRemember: true, username: undefined, jupyterIp, jupyterPort, projectPath: 'demo-project' },
+      {
+        isFirstLogin: false, isRemember: true, username: undefined, jupyterIp, jupyterPort, projectPath: 'demo-project',
+        recentServers: [{ jupyterIp, jupyterPort }],
+      },
     );
 
     await shutdown(app);

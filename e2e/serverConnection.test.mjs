@@ -6,68 +6,19 @@
 // the tree is current.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { createWindow, launch, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
 import { readTree, waitForTree } from './lib/tree.mjs';
+import { guardedServer as guarded } from './lib/guardedServer.mjs';
+
+const guardedServer = () => guarded({ token: TOKEN, base: BASE });
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
-const simDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../sim');
-const run = promisify(execFile);
 
 const TOKEN = `e2e-${process.pid}-secret-token`;
 const BASE = '/user/alice/';
 const PROJECT = 'demo-project';
-
-/**
- * A simulator instance of this test's own, with the token and base path, on a workspace and port
- * that survive a stop, so that it can come back as it was.
- */
-function guardedServer() {
-  const state = mkdtempSync(path.join(tmpdir(), 'halyard-conn-sim-'));
-  const workspace = path.join(state, 'kept', 'workspace');
-  let port = '';
-  let values = {};
-  const env = () => ({
-    ...process.env,
-    SIM_STATE_DIR: state,
-    SIM_JUPYTER_TOKEN: TOKEN,
-    SIM_JUPYTER_BASE_URL: BASE,
-    ...(port ? { SIM_JUPYTER_PORT: port } : {}),
-  });
-  return {
-    get url() {
-      return values.JUPYTER_URL;
-    },
-    get port() {
-      return values.JUPYTER_PORT;
-    },
-    async start() {
-      const { stdout } = await run(path.join(simDir, 'start.sh'), ['--workspace', workspace], {
-        env: env(),
-        timeout: 120_000,
-      });
-      values = Object.fromEntries(
-        stdout
-          .split('\n')
-          .filter((line) => /^[A-Z_]+=/.test(line))
-          .map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1).replace(/^'|'$/g, '')]),
-      );
-      port = values.JUPYTER_PORT;
-    },
-    async stop() {
-      await run(path.join(simDir, 'stop.sh'), [], { env: env(), timeout: 60_000 });
-    },
-    async remove() {
-      await this.stop().catch(() => undefined);
-      rmSync(state, { recursive: true, force: true });
-    },
-  };
-}
 
 /** A REST call to the guarded server, with its token. */
 async function call(server, method, apiPath, body) {

@@ -7,11 +7,13 @@ import http from 'node:http';
  * `refuse({method, path})` may answer a request itself with {status, body} instead;
  * `rewrite({method, path}, json)` may change a JSON answer (return it unchanged to keep it);
  * `delayMs` holds every request that long before it is passed on (a slow server). Resolves with
- * {port, requests, close()}. WebSocket upgrades are not passed on.
+ * {port, requests, credentials, close()}: `credentials` lists the Authorization header of every
+ * request, as sent (undefined for none). WebSocket upgrades are not passed on.
  */
 export async function startRecordingProxy(target, { refuse = () => null, rewrite = null, delayMs = 0 } = {}) {
   const upstream = new URL(target);
   const requests = [];
+  const credentials = [];
   const server = http.createServer((req, res) => {
     if (delayMs > 0) {
       req.pause();
@@ -24,6 +26,7 @@ export async function startRecordingProxy(target, { refuse = () => null, rewrite
     if (res.destroyed) return;
     const seen = { method: req.method, path: decodeURIComponent(new URL(req.url, upstream).pathname) };
     requests.push(seen);
+    credentials.push(req.headers.authorization);
     const refusal = refuse(seen);
     if (refusal) {
       res.writeHead(refusal.status, { 'Content-Type': 'application/json' });
@@ -64,6 +67,7 @@ export async function startRecordingProxy(target, { refuse = () => null, rewrite
   return {
     port: server.address().port,
     requests,
+    credentials,
     close: () =>
       new Promise((resolve) => {
         server.closeAllConnections();

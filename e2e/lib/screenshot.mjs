@@ -48,3 +48,8 @@ export async function settledCapture() {
   }
   return last;
 }
+
+/** With HALYARD_SCREENSHOTS set to a folder, keeps the settled screen there as `name`.png. */
+export async function shotIfAsked(name) {
+  if (process.env.HALYARD_SCREENSHOTS) await settledShot(process.env.HALYARD_SCREENSHOTS, name);
+}

@@ -24,8 +24,8 @@ Application::Application(AppConfig config)
                 post_to_window(window_id, message);
               }),
       store_(config_dir(config_.bundle_identifier)),
-      net_(config_.net_limits, config_.http_methods),
-      downloads_(config_.net_limits),
+      net_(config_.net_limits, config_.http_methods, pins_),
+      downloads_(config_.net_limits, pins_),
       workers_(4),
       credentials_(config_.credential_schema.empty() ? config_.bundle_identifier + ".Credential"
                                                      : config_.credential_schema),

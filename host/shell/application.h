@@ -65,6 +65,8 @@ class Application : private WindowOwner {
   EventBus& events() { return events_; }
   StoreFiles& store() { return store_; }
   Net& net() { return net_; }
+  // Certificates pinned per server; the net and the downloads both apply them.
+  CertificatePins& certificate_pins() { return *pins_; }
   // Downloads run on their own thread, never on the worker pool.
   Downloader& downloads() { return downloads_; }
   WorkerPool& workers() { return workers_; }
@@ -121,6 +123,7 @@ class Application : private WindowOwner {
   GObjectPtr<WebKitWebContext> context_;
   EventBus events_;
   StoreFiles store_;
+  std::shared_ptr<CertificatePins> pins_ = std::make_shared<CertificatePins>();
   Net net_;
   Downloader downloads_;
   WorkerPool workers_;

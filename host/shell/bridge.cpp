@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "args.h"
+#include "certificate_probe.h"
 #include "credentials.h"
 #include "dispatch_table.h"
 #include "notifier.h"
@@ -261,6 +262,25 @@ const DispatchTable<Call>& operations() {
        [](Call& c) {
          c.app.net().send(c.integer("id"), c.window.id(), c.str("text"));
          c.reply.resolve(nullptr);
+       }},
+      {"net.setCertificatePins",
+       [](Call& c) {
+         c.app.certificate_pins().replace(
+             require_arg(c.args, "pins", c.op, nlohmann::json::value_t::object));
+         c.reply.resolve(nullptr);
+       }},
+      {"net.certificate",
+       [](Call& c) {
+         const std::string url = c.str("url");
+         check_address(url, {"http", "https"}, "Cannot look at the certificate of");
+         probe_certificate(url, c.app.config().net_limits.idle,
+                           [reply = c.reply](const json& description, const std::string& error) {
+                             if (error.empty()) {
+                               reply.resolve(description);
+                             } else {
+                               reply.reject(error);
+                             }
+                           });
        }},
       {"net.wsClose",
        [](Call& c) {

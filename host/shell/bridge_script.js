@@ -248,6 +248,12 @@
       wsClose: function (id) {
         return call('net.wsClose', { id: id }).then(function () {});
       },
+      setCertificatePins: function (pins) {
+        return call('net.setCertificatePins', { pins: pins }).then(function () {});
+      },
+      certificate: function (url) {
+        return call('net.certificate', { url: url });
+      },
     },
   };
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "curl_certificate_check.h"
+
 namespace shell {
 
 struct Downloader::Transfer {
@@ -22,6 +24,7 @@ struct Downloader::Transfer {
   int write_error = 0;
   std::uint64_t received = 0;
   ProgressThrottle throttle;
+  std::optional<CurlCertificateCheck> certificate;
   char error_text[CURL_ERROR_SIZE] = {};
 
   long status() const {
@@ -82,7 +85,8 @@ size_t Downloader::on_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-Downloader::Downloader(NetLimits limits) : limits_(limits) {
+Downloader::Downloader(NetLimits limits, std::shared_ptr<const CertificatePins> pins)
+    : limits_(limits), pins_(pins ? std::move(pins) : std::make_shared<CertificatePins>()) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   multi_ = curl_multi_init();
   thread_ = std::thread([this] { run(); });
@@ -132,6 +136,10 @@ void Downloader::add_waiting() {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error_text);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    if (auto pin = pins_->pin_for(transfer->job.url)) {
+      transfer->certificate = CurlCertificateCheck{*pin, {}};
+      check_certificate_of(easy, *transfer->certificate);
+    }
     for (const auto& [name, value] : transfer->job.headers) {
       std::string line = name;
       line.append(": ").append(value);
@@ -158,7 +166,11 @@ void Downloader::complete(CURL* easy, CURLcode code) {
     outcome.reason = soup_status_get_phrase(static_cast<guint>(outcome.status));
   }
   outcome.write_error = transfer->write_error;
-  if (transfer->write_error) {
+  const std::string refusal =
+      transfer->certificate ? certificate_refusal(*transfer->certificate, code) : std::string();
+  if (!refusal.empty()) {
+    outcome.error = refusal;
+  } else if (transfer->write_error) {
     outcome.error = std::strerror(transfer->write_error);
   } else if (outcome.status && !is_success(outcome.status) &&
              (code == CURLE_OK || code == CURLE_WRITE_ERROR)) {

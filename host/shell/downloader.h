@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "certificate_pins.h"
 #include "net.h"
 
 namespace shell {
@@ -81,8 +83,9 @@ struct DownloadJob {
 class Downloader {
  public:
   // Uses the limits' idle time for connecting and for every silence of the server; a download
-  // that keeps receiving may take as long as it needs.
-  explicit Downloader(NetLimits limits);
+  // that keeps receiving may take as long as it needs. A download to an origin pinned in `pins`
+  // (looked up when it starts) accepts the pinned certificate only.
+  explicit Downloader(NetLimits limits, std::shared_ptr<const CertificatePins> pins = nullptr);
   // Stops the downloads under way; each reports an error.
   ~Downloader();
   Downloader(const Downloader&) = delete;
@@ -101,6 +104,7 @@ class Downloader {
   void stop_all();
 
   NetLimits limits_;
+  std::shared_ptr<const CertificatePins> pins_;
   CURLM* multi_ = nullptr;
   std::mutex mutex_;
   std::deque<DownloadJob> waiting_;

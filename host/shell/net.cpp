@@ -7,6 +7,7 @@
 #include "error.h"
 #include "main_thread.h"
 #include "outside_input.h"
+#include "soup_certificate_check.h"
 
 namespace shell {
 
@@ -15,6 +16,8 @@ struct Net::Socket {
   SocketNoticeSink sink;
   GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
   GObjectPtr<SoupWebsocketConnection> connection;
+  // The opening handshake's message, which knows whether the certificate was refused.
+  GObjectPtr<SoupMessage> handshake;
   guint handshake_timer = 0;
   Net* net = nullptr;
   int id = 0;
@@ -204,6 +207,8 @@ void Net::Request::fail(const GError* error) {
       text = "the answer is larger than " + mib_text(limits.max_answer_bytes);
       break;
     case Ending::none:
+      text = certificate_refusal(message.get());
+      if (!text.empty()) break;
       text = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
                  ? "timed out: the server sent nothing for " + seconds_text(limits.idle)
                  : std::string(error ? error->message : "failed");
@@ -235,9 +240,11 @@ void Net::Request::finish(HttpAnswer answer, std::string error) {
   done(std::move(answer), std::move(error));
 }
 
-Net::Net(NetLimits limits, std::vector<std::string> methods)
+Net::Net(NetLimits limits, std::vector<std::string> methods,
+         std::shared_ptr<const CertificatePins> pins)
     : limits_(limits),
       methods_(methods.begin(), methods.end()),
+      pins_(pins ? std::move(pins) : std::make_shared<CertificatePins>()),
       session_(adopt(new_request_session(limits, limits.requests))),
       interactive_session_(adopt(new_request_session(limits, limits.interactive_requests))),
       socket_session_(adopt(soup_session_new_with_options(
@@ -274,6 +281,7 @@ void Net::request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_
   check_request(spec);
   SoupMessage* raw = soup_message_new(spec.method.c_str(), spec.url.c_str());
   if (!raw) throw HostError("Invalid request address: " + excerpt(spec.url));
+  check_certificate_of(raw, pins_->pin_for(spec.url));
 
   auto* request = new Request();
   request->net = this;
@@ -318,6 +326,7 @@ int Net::open_socket(const std::string& url, const HeaderList& headers, std::uin
   SoupMessage* raw = soup_message_new("GET", url.c_str());
   if (!raw) throw HostError("Invalid WebSocket address: " + excerpt(url));
   auto message = adopt(raw);
+  check_certificate_of(raw, pins_->pin_for(url));
   for (const auto& [name, value] : headers) {
     soup_message_headers_replace(soup_message_get_request_headers(raw), name.c_str(),
                                  value.c_str());
@@ -348,6 +357,7 @@ int Net::open_socket(const std::string& url, const HeaderList& headers, std::uin
       },
       s);
 
+  s->handshake = adopt(SOUP_MESSAGE(g_object_ref(raw)));
   soup_session_websocket_connect_async(
       socket_session_.get(), message.get(), nullptr, nullptr, G_PRIORITY_DEFAULT,
       s->cancellable.get(),
@@ -363,9 +373,11 @@ int Net::open_socket(const std::string& url, const HeaderList& headers, std::uin
         }
         if (!connection) {
           auto sink = s->sink;
+          std::string reason = certificate_refusal(s->handshake.get());
+          if (reason.empty()) reason = error.message();
           s->net->forget(s->id);
-          sink({{"type", "error"}, {"message", error.message()}});
-          sink({{"type", "close"}, {"code", 1006}, {"reason", error.message()}});
+          sink({{"type", "error"}, {"message", reason}});
+          sink({{"type", "close"}, {"code", 1006}, {"reason", reason}});
           return;
         }
         s->connection = adopt(connection);

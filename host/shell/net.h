@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "certificate_pins.h"
 #include "gobject_ptr.h"
 
 namespace shell {
@@ -83,8 +84,10 @@ using SocketNoticeSink = std::function<void(const nlohmann::json& notice)>;
 
 class Net {
  public:
-  // `methods`: the HTTP methods requests may use.
-  Net(NetLimits limits, std::vector<std::string> methods);
+  // `methods`: the HTTP methods requests may use. Requests and sockets to an origin pinned in
+  // `pins` (looked up when each starts) accept the pinned certificate only.
+  Net(NetLimits limits, std::vector<std::string> methods,
+      std::shared_ptr<const CertificatePins> pins = nullptr);
   ~Net();
   Net(const Net&) = delete;
   Net& operator=(const Net&) = delete;
@@ -117,6 +120,7 @@ class Net {
 
   NetLimits limits_;
   std::set<std::string> methods_;
+  std::shared_ptr<const CertificatePins> pins_;
   // Requests wait at most the idle limit for any single step, handshakes included. One session
   // per request class: a session's connections are its own.
   GObjectPtr<SoupSession> session_;

@@ -52,6 +52,28 @@ export type SocketNotice =
   | { type: 'error'; message: string }
   | { type: 'close'; code: number; reason: string };
 
+/** A server's certificate as the host saw it. */
+export interface ServerCertificate {
+  fingerprint: string;
+  subject: string;
+  issuer: string;
+  /** ISO 8601 times. */
+  validFrom: string;
+  validUntil: string;
+  /** What the system objects to; empty when it trusts the certificate. */
+  problems: CertificateProblem[];
+  trusted: boolean;
+}
+
+export type CertificateProblem =
+  | 'unknown-issuer'
+  | 'bad-identity'
+  | 'expired'
+  | 'not-yet-valid'
+  | 'revoked'
+  | 'insecure'
+  | 'generic-error';
+
 export interface HostApi {
   /** Calls a host command; fails with "command <name> not found" for an unknown one. */
   invoke(command: string, args?: Record<string, Json>): Promise<Json>;
@@ -156,6 +178,17 @@ export interface HostApi {
     ): Promise<number>;
     wsSend(id: number, text: string): Promise<void>;
     wsClose(id: number): Promise<void>;
+    /**
+     * Replaces the certificates pinned per origin ("https://host:port" → SHA-256 fingerprint,
+     * upper-case hex pairs joined by ":"): every later request, socket and download to a pinned
+     * origin accepts that certificate and no other.
+     */
+    setCertificatePins(pins: Record<string, string>): Promise<void>;
+    /**
+     * The certificate an https server shows, from a TLS handshake alone (nothing is sent); null
+     * for an http address. Fails when the server cannot be reached.
+     */
+    certificate(url: string): Promise<ServerCertificate | null>;
   };
 }
 

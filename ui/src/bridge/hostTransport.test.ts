@@ -32,6 +32,8 @@ function installHost(): FakeNet {
       return Promise.resolve();
     },
     wsClose: () => Promise.resolve(),
+    setCertificatePins: () => Promise.resolve(),
+    certificate: () => Promise.resolve(null),
   };
   vi.stubGlobal('window', { __host: { net } });
   return {

@@ -4,19 +4,51 @@
 import { reasonOf } from '../bridge/errors';
 import { JupyterError } from './jupyterError';
 
+/** What a hub says when the user's own server is not running. */
+export const hubServerStoppedText =
+  "The hub has no running server for this user; start it from the hub's page";
+
+/** The reason a call failed without an answer: the transport's own words. */
+export function failureReason(error: unknown): string {
+  if (error instanceof JupyterError && error.cause !== undefined) return reasonOf(error.cause);
+  return reasonOf(error);
+}
+
+/** Whether the server refused the call for its token (none, or a wrong one). */
+export function isTokenFailure(error: unknown): boolean {
+  return error instanceof JupyterError && (error.status === 401 || error.status === 403);
+}
+
+/**
+ * Whether a hub answered in place of the user's stopped server: 424 (JupyterHub 2 and later),
+ * 503 naming a server that is not running (earlier hubs and the proxy), or a redirect of a call
+ * below /user/<name>/ to the hub's own pages (its spawn page).
+ */
+function isStoppedHubServer(error: JupyterError): boolean {
+  const { status, body } = error;
+  if (status === 424) return true;
+  const text = typeof body === 'string' ? body : JSON.stringify(body ?? '');
+  if (status === 503) return /not running|spawn/i.test(text);
+  return (
+    status !== undefined && status >= 300 && status <= 399 && /\/user\/[^/]+\//.test(error.message)
+  );
+}
+
 /** Why a call to the server failed; `tokenSent` tells a missing token from a wrong one. */
 export function connectionFailureText(error: unknown, tokenSent = false): string {
   if (!(error instanceof JupyterError)) return `Cannot reach the server: ${reasonOf(error)}`;
   const { status } = error;
-  if (status === 401 || status === 403) {
+  if (isTokenFailure(error)) {
     return tokenSent ? 'The token was refused' : 'The server asks for a token';
   }
+  if (isStoppedHubServer(error)) return hubServerStoppedText;
   if (status === 404) return 'No Jupyter server answers at this address (status 404).';
   if (status !== undefined && status >= 200 && status <= 299) {
     return 'The server at this address is not a Jupyter server.';
   }
   if (status !== undefined) return `The server answered with status ${status}.`;
-  const reason = error.cause === undefined ? error.message : reasonOf(error.cause);
+  const reason = failureReason(error);
+  if (/The server's certificate/.test(reason)) return reason;
   if (/refused/i.test(reason)) {
     return 'The connection was refused: nothing listens at this address and port.';
   }

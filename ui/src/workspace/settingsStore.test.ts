@@ -6,11 +6,22 @@ import {
   installFakeHost,
   secretKey,
 } from '../bridge/testing/fakeHost';
-import { createSettingsStore, passwordCredential, tokenCredential } from './settingsStore';
+import { tokenCredentialFor } from './knownServers';
+import { createSettingsStore, legacyTokenCredential, passwordCredential } from './settingsStore';
 
 const settingsFile = `${fakeConfigDir}/setting.json`;
 const passwordKey = secretKey(passwordCredential.service, passwordCredential.account);
-const tokenKey = secretKey(tokenCredential.service, tokenCredential.account);
+const legacyTokenKey = secretKey(legacyTokenCredential.service, legacyTokenCredential.account);
+/** The secret-store key of the token of the server at `address` (with port and base path). */
+const tokenKeyOf = (address: string) => {
+  const { service, account } = tokenCredentialFor(address);
+  return secretKey(service, account);
+};
+const serverA = { jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' };
+const serverB = { jupyterIp: 'https://gpu.example.com/user/alice/', jupyterPort: '443' };
+const keyA = 'http://10.0.0.5:8888';
+const keyB = 'https://gpu.example.com:443/user/alice';
+const fingerprint = (byte: string) => Array.from({ length: 32 }, () => byte).join(':');
 
 let host: FakeHost;
 let store: ReturnType<typeof createSettingsStore>;
@@ -65,6 +76,41 @@ describe('initializeStore', () => {
       jupyterPort: null,
       jupyterToken: null,
       isFirstLogin: true,
+      recentServers: [],
+      certificatePins: {},
+    });
+  });
+
+  it("moves an earlier release's single token to the entry of the saved server", async () => {
+    host.disk.set(settingsFile, JSON.stringify(serverA));
+    host.secrets.set(legacyTokenKey, 'old-token');
+
+    expect(await load()).toBeNull();
+
+    expect(store.getState().config?.jupyterToken).toBe('old-token');
+    expect(host.secrets.get(tokenKeyOf(keyA))).toBe('old-token');
+    expect(host.secrets.has(legacyTokenKey)).toBe(false);
+  });
+
+  it('hands the valid certificate pins to the host and leaves out the rest', async () => {
+    const pins = {
+      'https://gpu.example.com:443': fingerprint('AB'),
+      'https://gpu.example.com': fingerprint('CD'),
+      'https://other.example.com:8443': 'ab:cd',
+      'ftp://files.example.com:21': fingerprint('EF'),
+    };
+    host.disk.set(
+      settingsFile,
+      JSON.stringify({ certificatePins: pins, recentServers: [serverB, { jupyterIp: 7 }, 'x'] }),
+    );
+
+    await load();
+
+    const kept = { 'https://gpu.example.com:443': fingerprint('AB') };
+    expect(host.certificatePins).toEqual(kept);
+    expect(store.getState().config).toMatchObject({
+      certificatePins: kept,
+      recentServers: [serverB],
     });
   });
 
@@ -233,18 +279,76 @@ describe('saveConfigInfo', () => {
   it('keeps the server token in the credential store only, and an empty one removes it', async () => {
     await load();
 
-    const server = { jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' };
+    const server = serverA;
     await store.getState().saveConfigInfo({ ...server, jupyterToken: 'tok-123' });
 
     expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: true, ...server });
-    expect(host.secrets.get(tokenKey)).toBe('tok-123');
+    expect(host.secrets.get(tokenKeyOf(keyA))).toBe('tok-123');
     await openStore();
     await load();
     expect(store.getState().config).toMatchObject({ ...server, jupyterToken: 'tok-123' });
 
     await store.getState().saveConfigInfo({ ...server, jupyterToken: '' });
-    expect(host.secrets.has(tokenKey)).toBe(false);
+    expect(host.secrets.has(tokenKeyOf(keyA))).toBe(false);
     expect(JSON.stringify(host.readFile(settingsFile))).not.toContain('tok-123');
+  });
+
+  it("keeps each server's token apart: a server used without one never gets another's", async () => {
+    await load();
+    await store.getState().switchServer({ ...serverA, jupyterToken: 'token-a' });
+
+    await store.getState().switchServer({ ...serverB, jupyterToken: '' });
+    expect(store.getState().config).toMatchObject({ ...serverB, jupyterToken: '' });
+    await openStore();
+    await load();
+    expect(store.getState().config).toMatchObject({ ...serverB, jupyterToken: null });
+
+    expect(await store.getState().savedToken(keyA)).toBe('token-a');
+    expect(await store.getState().savedToken(keyB)).toBeNull();
+    expect(host.readFile(settingsFile)?.recentServers).toEqual([serverB, serverA]);
+  });
+
+  it('forgets the token in memory when the address changes without one', async () => {
+    await load();
+    await store.getState().switchServer({ ...serverA, jupyterToken: 'token-a' });
+
+    await store.getState().saveConfigInfo(serverB);
+
+    expect(store.getState().config?.jupyterToken).toBeNull();
+    expect(host.secrets.get(tokenKeyOf(keyA))).toBe('token-a');
+  });
+
+  it('keeps a short list of servers, the latest first, and the token of one that falls off goes', async () => {
+    await load();
+    const servers = Array.from({ length: 10 }, (_, i) => ({
+      jupyterIp: `http://10.0.0.${i}`,
+      jupyterPort: '8888',
+    }));
+    for (const server of servers) {
+      await store.getState().switchServer({ ...server, jupyterToken: `token-${server.jupyterIp}` });
+    }
+    await store.getState().switchServer({ ...servers[5], jupyterToken: 'again' });
+
+    const list = host.readFile(settingsFile)?.recentServers as { jupyterIp: string }[];
+    expect(list.map((server) => server.jupyterIp)).toEqual(
+      [5, 9, 8, 7, 6, 4, 3, 2].map((i) => `http://10.0.0.${i}`),
+    );
+    expect(host.secrets.has(tokenKeyOf('http://10.0.0.0:8888'))).toBe(false);
+    expect(host.secrets.has(tokenKeyOf('http://10.0.0.1:8888'))).toBe(false);
+    expect(host.secrets.get(tokenKeyOf('http://10.0.0.2:8888'))).toBe('token-http://10.0.0.2');
+  });
+
+  it('pins a certificate to an origin, here and in the host, and forgets it again', async () => {
+    await load();
+    const origin = 'https://gpu.example.com:443';
+
+    await store.getState().pinCertificate(origin, fingerprint('AB'));
+    expect(host.readFile(settingsFile)?.certificatePins).toEqual({ [origin]: fingerprint('AB') });
+    expect(host.certificatePins).toEqual({ [origin]: fingerprint('AB') });
+
+    await store.getState().pinCertificate(origin, null);
+    expect(host.readFile(settingsFile)?.certificatePins).toEqual({});
+    expect(host.certificatePins).toEqual({});
   });
 
   it('makes the partial the record when nothing was loaded yet', async () => {
@@ -290,7 +394,7 @@ describe('resetConfig', () => {
       JSON.stringify({ username: 'ada@example.com', isRemember: true, isFirstLogin: false }),
     );
     host.secrets.set(passwordKey, 'pw');
-    host.secrets.set(tokenKey, 'tok');
+    host.secrets.set(legacyTokenKey, 'tok');
   });
 
   it('forgets the account and the server token but keeps isFirstLogin', async () => {
@@ -300,9 +404,32 @@ describe('resetConfig', () => {
 
     expect(host.readFile(settingsFile)).toEqual({ isFirstLogin: false });
     expect(host.secrets.has(passwordKey)).toBe(false);
-    expect(host.secrets.has(tokenKey)).toBe(false);
+    expect(host.secrets.has(legacyTokenKey)).toBe(false);
     expect(store.getState().config).toEqual({ isFirstLogin: false });
     expect(store.getState().initialized).toBe(false);
+  });
+
+  it('removes the token of every known server but keeps the servers and the pins', async () => {
+    const pins = { 'https://gpu.example.com:443': fingerprint('AB') };
+    host.disk.set(
+      settingsFile,
+      JSON.stringify({
+        ...serverA,
+        isFirstLogin: false,
+        recentServers: [serverA, serverB],
+        certificatePins: pins,
+      }),
+    );
+    host.secrets.set(tokenKeyOf(keyA), 'token-a');
+    host.secrets.set(tokenKeyOf(keyB), 'token-b');
+    await load();
+
+    await store.getState().resetConfig();
+
+    expect([...host.secrets.keys()]).toEqual([]);
+    const kept = { recentServers: [serverA, serverB], certificatePins: pins };
+    expect(host.readFile(settingsFile)).toEqual({ ...kept, isFirstLogin: false });
+    expect(store.getState().config).toEqual({ ...kept, isFirstLogin: false });
   });
 
   it('before any load stores isFirstLogin true and leaves it out of config', async () => {

@@ -3,6 +3,15 @@ import { reasonOf } from '../bridge/errors';
 import { host } from '../bridge/host';
 import type { Json } from '../bridge/hostApi';
 import { serverAddress } from './connection';
+import {
+  type CertificatePins,
+  readCertificatePins,
+  readRecentServers,
+  type RecentServer,
+  serverKey,
+  tokenCredentialFor,
+  withRecentServer,
+} from './knownServers';
 
 /** The persisted settings; the key names are the member names in "setting.json". */
 export interface Settings {
@@ -15,10 +24,15 @@ export interface Settings {
   jupyterPort: string | null;
   /**
    * The Jupyter server's token, sent with every call to it. Kept in the credential store, never
-   * in the settings file; saved and removed together with the server address.
+   * in the settings file, in an entry of that server's own (origin and base path): saved with the
+   * server address, it is never sent to another server.
    */
   jupyterToken: string | null;
   isFirstLogin: boolean;
+  /** Servers used before, the latest first; kept through a sign-out. No secrets. */
+  recentServers: RecentServer[];
+  /** Certificates the user trusted, per origin; kept through a sign-out. Not secrets. */
+  certificatePins: CertificatePins;
 }
 
 export type SettingsKey = keyof Settings;
@@ -29,21 +43,41 @@ export type SettingsKey = keyof Settings;
  */
 export const passwordCredential = { service: 'com.halyard.onprem', account: 'password' } as const;
 
-/** The credential-store entry beside the password that holds the Jupyter server's token. */
-export const tokenCredential = { service: 'com.halyard.onprem', account: 'jupyterToken' } as const;
+/**
+ * Where an earlier release kept the one server token, whichever server it was for; moved to the
+ * entry of the saved server on the first load.
+ */
+export const legacyTokenCredential = {
+  service: 'com.halyard.onprem',
+  account: 'jupyterToken',
+} as const;
 
 interface Credential {
   readonly service: string;
   readonly account: string;
 }
 
-/** The settings kept in the credential store, each with its entry and its name in messages. */
+/**
+ * The settings kept in the credential store, each with its name in messages and its entry for
+ * the settings it goes with (null: none, as for a token without a server).
+ */
 const secretSettings = {
-  password: { credential: passwordCredential, name: 'the password' },
-  jupyterToken: { credential: tokenCredential, name: 'the server token' },
-} as const satisfies Partial<Record<string, { credential: Credential; name: string }>>;
+  password: { name: 'the password', credential: () => passwordCredential },
+  jupyterToken: {
+    name: 'the server token',
+    credential: (config: Partial<Settings>) => {
+      const key = serverKey(config);
+      return key === null ? null : tokenCredentialFor(key);
+    },
+  },
+} as const satisfies Partial<
+  Record<string, { name: string; credential: (config: Partial<Settings>) => Credential | null }>
+>;
 
 type SecretKey = keyof typeof secretSettings;
+
+/** The settings kept through a sign-out (with isFirstLogin): no secrets, and they spare typing. */
+type KeptSetting = 'recentServers' | 'certificatePins';
 
 function isSecretKey(key: string): key is SecretKey {
   return Object.hasOwn(secretSettings, key);
@@ -64,6 +98,15 @@ export interface SettingsState {
   saveConfigInfo: (partial: Partial<Settings>) => Promise<void>;
   resetConfig: () => Promise<void>;
   deleteConfigFields: (keys: readonly SettingsKey[]) => Promise<void>;
+  /**
+   * Saves `server` as the server in use, with its token (empty: none) and no project yet, puts it
+   * first in the recent servers, and removes the token of a server that falls off that list.
+   */
+  switchServer: (server: RecentServer & { jupyterToken: string }) => Promise<void>;
+  /** The token saved for the server `key` names (see serverKey), or null. */
+  savedToken: (key: string) => Promise<string | null>;
+  /** Pins `fingerprint` to `origin`, or forgets the origin's pin (null), here and in the host. */
+  pinCertificate: (origin: string, fingerprint: string | null) => Promise<void>;
   /**
    * Loads the settings file into `config`, then raises `initialized` 1000 ms later. Never
    * rejects: the start-up screens wait for the flag, so a load that fails part-way still ends
@@ -110,23 +153,73 @@ function text(value: Json): string | null {
   return typeof value === 'number' ? String(value) : null;
 }
 
-function writeSecret(key: SecretKey, value: unknown): Promise<{ persisted: boolean } | void> {
-  const { credential, name } = secretSettings[key];
+/** `config`: the settings as they are once the write is done, which pick the entry. */
+function writeSecret(
+  key: SecretKey,
+  value: unknown,
+  config: Partial<Settings>,
+): Promise<{ persisted: boolean } | void> {
+  const { name } = secretSettings[key];
+  const credential = secretSettings[key].credential(config);
+  if (credential === null) return Promise.resolve();
   if (typeof value === 'string' && value !== '') {
     return explain(
       `Could not store ${name} in the credential store`,
       host().credentials.set(credential.service, credential.account, value),
     );
   }
-  return removeSecret(key);
+  return removeCredential(credential, name);
 }
 
-function removeSecret(key: SecretKey): Promise<void> {
-  const { credential, name } = secretSettings[key];
+function removeCredential(credential: Credential, name: string): Promise<void> {
   return explain(
     `Could not remove ${name} from the credential store`,
     host().credentials.delete(credential.service, credential.account),
   );
+}
+
+function removeSecret(key: SecretKey, config: Partial<Settings>): Promise<void> {
+  const credential = secretSettings[key].credential(config);
+  return credential === null
+    ? Promise.resolve()
+    : removeCredential(credential, secretSettings[key].name);
+}
+
+/** Every server token the app may hold: those of the servers it knows and an earlier release's. */
+function removeAllTokens(config: Partial<Settings>): Promise<void>[] {
+  const servers = [config, ...(config.recentServers ?? [])];
+  const keys = new Set(servers.map(serverKey).filter((key) => key !== null));
+  return [
+    ...[...keys].map((key) => removeCredential(tokenCredentialFor(key), 'a server token')),
+    removeCredential(legacyTokenCredential, 'the server token'),
+  ];
+}
+
+function applyPins(pins: CertificatePins): Promise<void> {
+  return explain(
+    'Could not give the trusted certificates to the network client',
+    host().net.setCertificatePins(pins),
+  );
+}
+
+/**
+ * The token saved for the server, moving an earlier release's single token to it first: that
+ * token was saved with this very server.
+ */
+async function readServerToken(key: string | null): Promise<string | null> {
+  if (key === null) return null;
+  const { credentials } = host();
+  const entry = tokenCredentialFor(key);
+  const token = await credentials.get(entry.service, entry.account);
+  if (token !== null) return token;
+  const legacy = await credentials.get(
+    legacyTokenCredential.service,
+    legacyTokenCredential.account,
+  );
+  if (legacy === null) return null;
+  await credentials.set(entry.service, entry.account, legacy);
+  await credentials.delete(legacyTokenCredential.service, legacyTokenCredential.account);
+  return legacy;
 }
 
 function saveFile(file: string): Promise<void> {
@@ -198,28 +291,35 @@ async function readSettingsFile(
   ]);
   const read = (key: Exclude<SettingsKey, SecretKey>) =>
     store.get(file, key).catch(collect(`Could not read the setting ${key}`));
-  const [, [username, isRemember, projectPath, jupyterIp, jupyterPort, isFirstLogin]] =
-    await Promise.all([
-      saving,
-      Promise.all([
-        read('username'),
-        read('isRemember'),
-        read('projectPath'),
-        read('jupyterIp'),
-        read('jupyterPort'),
-        read('isFirstLogin'),
-      ]),
-    ]);
-  // The two entries are independent: asked for together.
+  const [
+    ,
+    [username, isRemember, projectPath, jupyterIp, jupyterPort, isFirstLogin, recent, pins],
+  ] = await Promise.all([
+    saving,
+    Promise.all([
+      read('username'),
+      read('isRemember'),
+      read('projectPath'),
+      read('jupyterIp'),
+      read('jupyterPort'),
+      read('isFirstLogin'),
+      read('recentServers'),
+      read('certificatePins'),
+    ]),
+  ]);
+  const certificatePins = readCertificatePins(pins);
+  const server = { jupyterIp: text(jupyterIp), jupyterPort: text(jupyterPort) };
+  // The entries are independent: asked for together, with the pins the requests need first.
   const [password, jupyterToken] = await Promise.all([
     plainPassword !== null
       ? legacyPassword
       : credentials
           .get(passwordCredential.service, passwordCredential.account)
           .catch(collect('Could not read the password from the credential store')),
-    credentials
-      .get(tokenCredential.service, tokenCredential.account)
-      .catch(collect('Could not read the server token from the credential store')),
+    readServerToken(serverKey(server)).catch(
+      collect('Could not read the server token from the credential store'),
+    ),
+    applyPins(certificatePins).catch(collect('Could not apply the trusted certificates')),
   ]);
 
   return {
@@ -228,10 +328,11 @@ async function readSettingsFile(
       password,
       isRemember: isRemember === true,
       projectPath: text(projectPath),
-      jupyterIp: text(jupyterIp),
-      jupyterPort: text(jupyterPort),
+      ...server,
       jupyterToken,
       isFirstLogin: isFirstLogin === true,
+      recentServers: readRecentServers(recent),
+      certificatePins,
     },
     failures,
   };
@@ -272,17 +373,24 @@ export function createSettingsStore() {
       saveConfigInfo: async (partial) => {
         const file = openedFile();
         const entries = Object.entries(partial).filter(([, value]) => value !== undefined);
+        const before = get().config ?? {};
+        const next = { ...before, ...partial };
+        // A token belongs to its server: a new address without one has none in memory.
+        const tokenLeft =
+          partial.jupyterToken === undefined && serverKey(next) !== serverKey(before)
+            ? { jupyterToken: null }
+            : {};
         await settleAll(
           entries.map(([key, value]) =>
             isSecretKey(key)
-              ? writeSecret(key, value)
+              ? writeSecret(key, value, next)
               : explain(`Could not write the setting ${key}`, host().store.set(file, key, value)),
           ),
         );
         await saveFile(file);
         generation += 1;
         set((state) => ({
-          config: { ...state.config, ...Object.fromEntries(entries) },
+          config: { ...state.config, ...Object.fromEntries(entries), ...tokenLeft },
           initialized: true,
         }));
       },
@@ -291,7 +399,15 @@ export function createSettingsStore() {
       // step is tried and the in-memory account is forgotten whatever happens; the failures then
       // go back to the caller.
       resetConfig: async () => {
-        const notedFirstLogin = get().config?.isFirstLogin;
+        const config = get().config ?? {};
+        const notedFirstLogin = config.isFirstLogin;
+        // Only what there is to keep: a first sign-out leaves the file as bare as before.
+        const kept: Partial<Pick<Settings, KeptSetting>> = {
+          ...(config.recentServers?.length ? { recentServers: config.recentServers } : {}),
+          ...(config.certificatePins && Object.keys(config.certificatePins).length
+            ? { certificatePins: config.certificatePins }
+            : {}),
+        };
         const file = openedFile();
         const { store } = host();
         const failures: Error[] = [];
@@ -300,17 +416,21 @@ export function createSettingsStore() {
         };
         await settleAll([
           explain('Could not clear the settings', store.reset(file)),
-          removeSecret('password'),
-          removeSecret('jupyterToken'),
+          removeSecret('password', config),
+          ...removeAllTokens(config),
         ]).catch(collect);
-        await explain(
-          'Could not write the setting isFirstLogin',
-          store.set(file, 'isFirstLogin', notedFirstLogin ?? true),
+        await settleAll(
+          Object.entries({ ...kept, isFirstLogin: notedFirstLogin ?? true }).map(([key, value]) =>
+            explain(`Could not write the setting ${key}`, store.set(file, key, value)),
+          ),
         ).catch(collect);
         await saveFile(file).catch(collect);
         generation += 1;
         set({
-          config: notedFirstLogin === undefined ? {} : { isFirstLogin: notedFirstLogin },
+          config: {
+            ...kept,
+            ...(notedFirstLogin === undefined ? {} : { isFirstLogin: notedFirstLogin }),
+          },
           initialized: false,
         });
         const error = combined(failures);
@@ -322,7 +442,7 @@ export function createSettingsStore() {
         await settleAll(
           keys.map((key) =>
             isSecretKey(key)
-              ? removeSecret(key)
+              ? removeSecret(key, get().config ?? {})
               : explain(`Could not delete the setting ${key}`, host().store.delete(file, key)),
           ),
         );
@@ -333,6 +453,44 @@ export function createSettingsStore() {
               ? null
               : { ...config, ...Object.fromEntries(keys.map((key) => [key, null])) },
         }));
+      },
+
+      switchServer: async ({ jupyterIp, jupyterPort, jupyterToken }) => {
+        const { list, dropped } = withRecentServer(get().config?.recentServers ?? [], {
+          jupyterIp,
+          jupyterPort,
+        });
+        await get().saveConfigInfo({
+          jupyterIp,
+          jupyterPort,
+          jupyterToken,
+          projectPath: '',
+          recentServers: list,
+        });
+        await settleAll(
+          dropped.flatMap((server) => {
+            const key = serverKey(server);
+            return key === null
+              ? []
+              : [removeCredential(tokenCredentialFor(key), 'a server token')];
+          }),
+        );
+      },
+
+      savedToken: (key) => {
+        const entry = tokenCredentialFor(key);
+        return explain(
+          'Could not read the server token from the credential store',
+          host().credentials.get(entry.service, entry.account),
+        );
+      },
+
+      pinCertificate: async (origin, fingerprint) => {
+        const pins = { ...get().config?.certificatePins };
+        if (fingerprint === null) delete pins[origin];
+        else pins[origin] = fingerprint;
+        await get().saveConfigInfo({ certificatePins: pins });
+        await applyPins(pins);
       },
 
       initializeStore: () => {

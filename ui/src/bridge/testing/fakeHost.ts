@@ -26,6 +26,8 @@ export interface FakeHost {
   emitted: { name: string; payload?: Json }[];
   /** Desktop notifications posted, in order. */
   notifications: { title: string; body: string; tag: string }[];
+  /** The pins the page last gave the host: origin → fingerprint. */
+  certificatePins: Record<string, string>;
   /** Does what the host does when the user clicks the notification with this tag. */
   clickNotification(tag: string): void;
   /** Keeps credential calls waiting until the returned function is called. */
@@ -203,6 +205,11 @@ export function createFakeHost(): FakeHost {
       wsOpen: () => unavailable('the network'),
       wsSend: () => unavailable('the network'),
       wsClose: () => unavailable('the network'),
+      setCertificatePins: (pins) => {
+        fake.certificatePins = { ...pins };
+        return Promise.resolve();
+      },
+      certificate: () => unavailable('the network'),
     },
   };
 
@@ -215,6 +222,7 @@ export function createFakeHost(): FakeHost {
     savesAllowed: true,
     emitted: [],
     notifications: [],
+    certificatePins: {},
     clickNotification: (tag) => notificationWatchers.forEach((action) => action(tag)),
     holdCredentials: () => {
       let release!: () => void;

@@ -1,4 +1,4 @@
-import { screen, waitFor } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
@@ -8,7 +8,9 @@ import {
   secretKey,
 } from '../../bridge/testing/fakeHost';
 import { ServerHostDialog } from './ServerHostDialog';
-import { tokenCredential, useSettingsStore } from '../settingsStore';
+import type { ServerCertificate } from '../../bridge/hostApi';
+import { tokenCredentialFor } from '../knownServers';
+import { useSettingsStore } from '../settingsStore';
 import {
   type FakeTransport,
   fakeTransport,
@@ -54,11 +56,61 @@ afterEach(() => {
 });
 
 describe('Server Host dialog', () => {
-  it('opens with the saved server', () => {
+  it('opens with the saved server, the focus in its first field', () => {
     serve(() => Promise.reject(new Error('unused')));
     showDialog(ServerHostDialog, served);
     expect(screen.getByLabelText('IP Address')).toHaveValue('http://old.example');
     expect(screen.getByLabelText('Port')).toHaveValue('8888');
+    expect(screen.getByLabelText('IP Address')).toHaveFocus();
+    expect(screen.getByRole('button', { name: 'Advanced' })).toHaveAttribute(
+      'aria-expanded',
+      'false',
+    );
+  });
+
+  it("shows a saved token only beside its own server's address and never sends it elsewhere", async () => {
+    const entry = tokenCredentialFor('http://old.example:8888');
+    host.secrets.set(secretKey(entry.service, entry.account), 'old-token');
+    useSettingsStore.setState({ config: { ...savedServer, jupyterToken: 'old-token' } });
+    const transport = serve(() => ({ status: 403, headers: {}, body: '' }));
+    showDialog(ServerHostDialog, served);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('button', { name: 'Advanced' }));
+    expect(screen.getByLabelText('Token')).toHaveValue('old-token');
+
+    await typeServer('http://new.example', '8888');
+    expect(screen.getByLabelText('Token')).toHaveValue('');
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText('The server asks for a token')).toBeInTheDocument();
+    expect(transport.requests.map((request) => request.headers?.Authorization)).toEqual([
+      undefined,
+    ]);
+    // Told at the field at fault, and only that one turns red.
+    expect(screen.getByLabelText('Token')).toHaveAttribute('aria-invalid', 'true');
+    expect(screen.getByLabelText('Token')).toHaveAccessibleDescription(
+      'The server asks for a token',
+    );
+    expect(screen.getByLabelText('IP Address')).toHaveAttribute('aria-invalid', 'false');
+    expect(screen.getByLabelText('Port')).toHaveAttribute('aria-invalid', 'false');
+
+    await typeServer('http://old.example', '8888');
+    await waitFor(() => expect(screen.getByLabelText('Token')).toHaveValue('old-token'));
+  });
+
+  it('offers the servers used before and fills their address in', async () => {
+    const other = { jupyterIp: 'https://hub.example.com/user/ada/', jupyterPort: '443' };
+    useSettingsStore.setState({
+      config: { ...savedServer, recentServers: [savedServer, other] },
+    });
+    serve(() => Promise.reject(new Error('unused')));
+    showDialog(ServerHostDialog, served);
+    const list = screen.getByRole('group', { name: 'Servers used before' });
+    const user = userEvent.setup();
+    await user.click(
+      within(list).getByRole('button', { name: 'https://hub.example.com:443/user/ada' }),
+    );
+    expect(screen.getByLabelText('IP Address')).toHaveValue(other.jupyterIp);
+    expect(screen.getByLabelText('Port')).toHaveValue('443');
   });
 
   it.each([
@@ -130,9 +182,8 @@ describe('Server Host dialog', () => {
     await waitFor(() => expect(onClose).toHaveBeenCalledOnce(), { timeout: 3000 });
 
     expect(transport.requests[0].url).toBe('https://gpu.example.com/user/alice/api/status');
-    expect(host.secrets.get(secretKey(tokenCredential.service, tokenCredential.account))).toBe(
-      'right',
-    );
+    const entry = tokenCredentialFor('https://gpu.example.com:443/user/alice');
+    expect(host.secrets.get(secretKey(entry.service, entry.account))).toBe('right');
     expect(host.disk.get(settingsFile)).not.toContain('right');
     expect(host.readFile(settingsFile)).toMatchObject({
       jupyterIp: 'https://gpu.example.com/user/alice/',
@@ -162,11 +213,87 @@ describe('Server Host dialog', () => {
       jupyterIp: 'http://gpu.example',
       jupyterPort: '9999',
       projectPath: '',
+      recentServers: [{ jupyterIp: 'http://gpu.example', jupyterPort: '9999' }],
     });
     expect(useSettingsStore.getState().config).toMatchObject({
       jupyterIp: 'http://gpu.example',
       jupyterPort: '9999',
       projectPath: '',
+    });
+  });
+
+  describe('a certificate the system does not trust', () => {
+    const certificate = (byte: string): ServerCertificate => ({
+      fingerprint: Array.from({ length: 32 }, () => byte).join(':'),
+      subject: 'CN=gpu.example.com',
+      issuer: 'CN=gpu.example.com',
+      validFrom: '2026-01-01T00:00:00Z',
+      validUntil: '2027-01-01T00:00:00Z',
+      problems: ['unknown-issuer', 'bad-identity'],
+      trusted: false,
+    });
+    const shown = certificate('AB');
+    const refusal = `The server's certificate is not trusted (SHA-256 ${shown.fingerprint}); nothing was sent to it`;
+
+    it('is shown with its facts, and trusting it pins it to the origin and connects', async () => {
+      host.api.net.certificate = () => Promise.resolve(shown);
+      let pinned = false;
+      const transport = serve(() =>
+        pinned
+          ? { status: 200, headers: {}, body: '{"started":"now"}' }
+          : Promise.reject(new Error(refusal)),
+      );
+      const onClose = showDialog(ServerHostDialog, served);
+      const user = await typeServer('https://gpu.example.com/', '8443');
+      await user.click(screen.getByRole('button', { name: 'OK' }));
+
+      const panel = await screen.findByTestId('server-certificate');
+      expect(panel).toHaveTextContent(shown.fingerprint);
+      expect(panel).toHaveTextContent('Made out to another host name than gpu.example.com');
+      expect(panel).toHaveTextContent('2026-01-01 to 2027-01-01');
+      pinned = true;
+      await user.click(within(panel).getByRole('button', { name: 'Trust this certificate' }));
+
+      await waitFor(() => expect(onClose).toHaveBeenCalledOnce(), { timeout: 3000 });
+      expect(host.certificatePins).toEqual({ 'https://gpu.example.com:8443': shown.fingerprint });
+      expect(host.readFile(settingsFile)?.certificatePins).toEqual(host.certificatePins);
+      expect(transport.requests).toHaveLength(2);
+    });
+
+    it('when it has changed, names both fingerprints and can only forget the old one', async () => {
+      const before = certificate('CD');
+      const origin = 'https://gpu.example.com:8443';
+      useSettingsStore.setState({
+        config: { ...savedServer, certificatePins: { [origin]: before.fingerprint } },
+      });
+      host.api.net.certificate = () => Promise.resolve(shown);
+      serve(() =>
+        Promise.reject(
+          new Error(
+            `The server's certificate has changed: the trusted one is SHA-256 ${before.fingerprint}, the server now shows SHA-256 ${shown.fingerprint}; nothing was sent to it`,
+          ),
+        ),
+      );
+      showDialog(ServerHostDialog, served);
+      const user = await typeServer('https://gpu.example.com/', '8443');
+      await user.click(screen.getByRole('button', { name: 'OK' }));
+
+      const panel = await screen.findByTestId('server-certificate');
+      expect(panel).toHaveTextContent("The server's certificate has changed");
+      expect(panel).toHaveTextContent(before.fingerprint);
+      expect(panel).toHaveTextContent(shown.fingerprint);
+      expect(within(panel).queryByRole('button', { name: 'Trust this certificate' })).toBeNull();
+
+      await user.click(
+        within(panel).getByRole('button', { name: 'Forget the trusted certificate' }),
+      );
+      await waitFor(() => expect(host.certificatePins).toEqual({}));
+      // Looked at again, the new certificate is one to decide about, not to take silently.
+      expect(
+        await within(await screen.findByTestId('server-certificate')).findByRole('button', {
+          name: 'Trust this certificate',
+        }),
+      ).toBeInTheDocument();
     });
   });
 });
