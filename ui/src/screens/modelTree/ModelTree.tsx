@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import { SimpleTreeView } from '@mui/x-tree-view/SimpleTreeView';
 import { TreeItem } from '@mui/x-tree-view/TreeItem';
-import { type MouseEvent, useMemo, useState } from 'react';
+import { type KeyboardEvent, type MouseEvent, useMemo, useState } from 'react';
 import { palette, withOpacity } from '../../shared/widgets/palette';
 import {
   useModelSelection,
@@ -65,8 +65,9 @@ export function ModelTree() {
     setCollapsed([...groupPaths].filter((path) => !itemIds.includes(path)));
   };
 
-  const onItemClick = (_event: MouseEvent, itemId: string) => {
-    if (itemId === selectedPath || groupPaths.has(itemId)) return;
+  // A click, Enter or Space on a row: the tree asks for the selection to change.
+  const onSelectedItemsChange = (_event: unknown, itemId: string | null) => {
+    if (itemId === null || itemId === selectedPath || groupPaths.has(itemId)) return;
     selectModel(itemId);
     usePanelOpenState.getState().resetOpenState();
   };
@@ -75,6 +76,17 @@ export function ModelTree() {
     event.preventDefault();
     event.stopPropagation();
     setMenuTarget({ path, x: event.clientX, y: event.clientY });
+  };
+
+  // The context-menu key and Shift+F10 open the row's menu under its line, as a right click does
+  // at the pointer.
+  const openMenuByKey = (event: KeyboardEvent<HTMLLIElement>, path: string) => {
+    if (event.key !== 'ContextMenu' && !(event.shiftKey && event.key === 'F10')) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const line = event.currentTarget.querySelector('.MuiTreeItem-content') ?? event.currentTarget;
+    const { left, bottom } = line.getBoundingClientRect();
+    setMenuTarget({ path, x: left + 16, y: bottom + 6 });
   };
 
   const refreshNow = () => {
@@ -106,7 +118,7 @@ export function ModelTree() {
           expandedItems={expandedItems}
           onExpandedItemsChange={onExpandedItemsChange}
           selectedItems={selectedPath}
-          onItemClick={onItemClick}
+          onSelectedItemsChange={onSelectedItemsChange}
           slots={{ expandIcon: CollapseIcon, collapseIcon: ExpandIcon }}
           sx={{ px: 1, pb: 2 }}
         >
@@ -124,6 +136,7 @@ export function ModelTree() {
                   itemId={node.path}
                   label={<ModelItemLabel node={node} />}
                   onContextMenu={(event) => openMenu(event, node.path)}
+                  onKeyDown={(event) => openMenuByKey(event, node.path)}
                   sx={
                     menuTarget?.path === node.path
                       ? { '& > .MuiTreeItem-content': { backgroundColor: tint } }
