@@ -11,7 +11,7 @@ import path from 'node:path';
 import { demoAccount, pathname, withApp } from './lib/app.mjs';
 import { arrowTo, assertFocusShown, focusNow, tabTo, waitForFocus, waitForFocusInside } from './lib/keyboard.mjs';
 import { exists, makeProject, readText, removeTree, serverSettings } from './lib/server.mjs';
-import { selectedRow, treeTitle, waitForTree } from './lib/tree.mjs';
+import { readTree, selectedRow, treeTitle, waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 
@@ -20,6 +20,8 @@ const MODEL = 'yolox-s-coco';
 const RUN = `${MODEL}_PR_GM_0.15`;
 const RUN_FOLDER = `${PROJECT}/Compressed models/${RUN}`;
 const DIALOG = '[role="dialog"]';
+// The status dot of a completed model.
+const COMPLETED = '#7697F5';
 const ROW = '[role="treeitem"]';
 
 const dialogCount = (s) => s.execute(`return document.querySelectorAll('${DIALOG}').length`);
@@ -30,8 +32,13 @@ const detailTitle = (s) =>
 
 /** Presses Escape and waits until no dialog is left; the focus must then be back on `opener`. */
 async function escapeBackTo(s, opener, text) {
+  const before = await focusNow(s);
   await s.press('Escape');
-  await s.waitFor('the dialog to close', async () => (await dialogCount(s)) === 0);
+  await s.waitFor(`the dialog to close (Escape pressed on ${before?.description ?? 'nothing'})`, async () =>
+    (await dialogCount(s)) === 0).catch(async (e) => {
+    const modals = await s.execute(`return [...document.querySelectorAll('.MuiModal-root')].map((m) => m.className + ' ' + (m.getAttribute('aria-hidden') ?? '') + ' ' + m.textContent.slice(0, 40))`);
+    throw new Error(`${e.message}; modals: ${JSON.stringify(modals)}`);
+  });
   await waitForFocus(s, opener, { text });
 }
 
@@ -146,6 +153,14 @@ test('the whole path by keys alone: sign in, server, project, tree, a task run, 
       await s.waitFor('the Compress window to close', async () => (await s.handles()).length === 1, 60000);
       await s.waitFor('the run selected', async () => (await selectedRow(s)) === RUN, 60000);
       await s.waitFor('its detail view', async () => (await detailTitle(s)).endsWith(`/${RUN}`), 20000);
+
+      // Its files can be downloaded once the run has finished: the Refresh button shows that.
+      await s.waitFor('the run to finish', async () =>
+        JSON.parse((await readText(`${RUN_FOLDER}/metadata.json`)) ?? '{}').status === 'completed', 60000);
+      await tabTo(s, '[data-testid="model-tree"] button[aria-label="Refresh"]', { back: true });
+      await s.press('Enter');
+      await s.waitFor('the run shown finished', async () =>
+        (await readTree(s)).flatMap((g) => g.models).find((m) => m.name === RUN)?.colour === COMPLETED, 30000);
 
       // Download its model file; Escape closes the dialog and gives the focus back to Download.
       await tabTo(s, '[data-testid="model-detail"] button', { text: 'Download' });

@@ -86,7 +86,9 @@ export function DialogFrame({
     <Dialog
       open={open}
       onClose={onClose}
-      onKeyDown={onKeyDown}
+      // Only when given: the modal's own key handler, which closes on Escape, gives way to any
+      // onKeyDown prop present, an undefined one too.
+      {...(onKeyDown && { onKeyDown })}
       maxWidth={false}
       aria-labelledby={titleId}
       slotProps={{
