@@ -190,7 +190,11 @@ test('the whole path by keys alone: sign in, server, project, tree, a task run, 
       await s.waitFor('the folder to go', async () => !(await exists(RUN_FOLDER)), 30000);
       await s.waitFor('the dialog to close', async () => (await dialogCount(s)) === 0);
       // The focus stays in the tree for the next key.
-      await waitForFocus(s, ROW);
+      await waitForFocus(s, ROW).catch(async (e) => {
+        const focus = await focusNow(s);
+        const rows = await s.execute(`return [...document.querySelectorAll('${ROW}')].map((r) => r.getAttribute('tabindex')).join()`);
+        throw new Error(`${e.message}: the focus is on ${focus?.description ?? 'nothing'}; row tab stops ${rows}`);
+      });
     });
   } finally {
     await removeTree(RUN_FOLDER);

@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import { SimpleTreeView } from '@mui/x-tree-view/SimpleTreeView';
 import { TreeItem } from '@mui/x-tree-view/TreeItem';
-import { type KeyboardEvent, type MouseEvent, useMemo, useState } from 'react';
+import { type KeyboardEvent, type MouseEvent, useMemo, useRef, useState } from 'react';
 import { palette, withOpacity } from '../../shared/widgets/palette';
 import {
   useModelSelection,
@@ -51,6 +51,12 @@ export function ModelTree() {
   const [isSelectProjectOpen, setIsSelectProjectOpen] = useState(false);
   const [menuTarget, setMenuTarget] = useState<MenuTarget | null>(null);
   const deletion = useModelDeletion();
+  const treeRef = useRef<HTMLElement>(null);
+  // Once the confirmation has gone, the focus goes back to the tree's row for the keys (the one
+  // the menu came from, or after a deletion another one), not to a row that may be gone.
+  const focusTree = () => {
+    treeRef.current?.querySelector<HTMLElement>('[role="treeitem"][tabindex="0"]')?.focus();
+  };
   useAutomaticSelection(contents, selectedPath !== null);
   // Observed while the tree is shown, so a vanished project is noticed and the saved one is kept
   // in step with the server's list; the project dialog only reads it.
@@ -96,6 +102,7 @@ export function ModelTree() {
   return (
     <Box
       component="aside"
+      ref={treeRef}
       className="custom-scrollbar"
       data-testid="model-tree"
       sx={{
@@ -161,6 +168,7 @@ export function ModelTree() {
         content={deletion.content}
         target={deletion.targetPath}
         onClose={deletion.closeConfirm}
+        onClosed={focusTree}
         onConfirm={() => {
           deletion.confirmDelete().catch(logFailure('Deleting the model failed'));
         }}
