@@ -26,6 +26,31 @@ export async function freePort() {
 
 export class WebDriverError extends Error {}
 
+// The code points WebDriver gives the keys that type no character.
+const KEYS = {
+  Backspace: '\uE003',
+  Tab: '\uE004',
+  Enter: '\uE007',
+  Shift: '\uE008',
+  Control: '\uE009',
+  Alt: '\uE00A',
+  Escape: '\uE00C',
+  Space: '\uE00D',
+  End: '\uE010',
+  Home: '\uE011',
+  ArrowLeft: '\uE012',
+  ArrowUp: '\uE013',
+  ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
+  F10: '\uE03A',
+};
+
+function keyValue(name) {
+  if (name.length === 1) return name;
+  if (!(name in KEYS)) throw new WebDriverError(`no key named ${name}`);
+  return KEYS[name];
+}
+
 /** Polls `check` until it returns a truthy value, which it returns; fails with `what` after `ms`. */
 export async function waitFor(what, check, ms = 15000) {
   const until = Date.now() + ms;
@@ -224,6 +249,30 @@ export class Session {
         ],
       }],
     });
+    await this.cmd('DELETE', '/actions');
+  }
+
+  /**
+   * Presses keys on the keyboard as a user does, one after the other, into whatever has the focus:
+   * each is a key name ("Tab", "ArrowDown", "Escape") or keys held together ("Shift+Tab").
+   */
+  async press(...chords) {
+    const actions = [];
+    for (const chord of chords) {
+      const keys = chord.split('+').map(keyValue);
+      for (const value of keys) actions.push({ type: 'keyDown', value });
+      for (const value of [...keys].reverse()) actions.push({ type: 'keyUp', value });
+    }
+    await this.keyActions(actions);
+  }
+
+  /** Types `text` on the keyboard into whatever has the focus. */
+  async typeKeys(text) {
+    await this.keyActions([...text].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]));
+  }
+
+  async keyActions(actions) {
+    await this.cmd('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
     await this.cmd('DELETE', '/actions');
   }
 

@@ -10,6 +10,8 @@ namespace halyard {
 inline constexpr std::string_view kProductName = "Halyard-beta";
 inline constexpr std::string_view kVersion = HALYARD_VERSION;  // from ui/package.json
 inline constexpr std::string_view kBundleIdentifier = "com.halyard.onprem";
+// The X11 window class of every window; the desktop entry's StartupWMClass.
+inline constexpr std::string_view kWindowClass = "Halyard";
 inline constexpr std::string_view kMainLabel = "main";
 // The credential store finds the saved password by this name; the first releases filed it so.
 inline constexpr std::string_view kCredentialSchema = "org.halyard.shell.Credential";

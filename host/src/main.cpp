@@ -103,6 +103,11 @@ int main(int argc, char** argv) {
   // under a software renderer, for animations the software path draws as well. Prepared before
   // GTK, WebKit or any thread starts: this changes the process environment.
   const shell::DrawingSetup drawing = shell::prepare_drawing(shell::DrawingMode::software);
+  // Wayland compositors match a window to its desktop entry by the app id, which GTK takes from
+  // the program name; X11 desktops match the WM_CLASS class, which the entry names as well. The
+  // command line above still answers as "halyard", the command users type.
+  g_set_prgname(std::string(kBundleIdentifier).c_str());
+  gdk_set_program_class(std::string(kWindowClass).c_str());
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "%s cannot start: no display is available\n", kProductName.data());
     return 1;

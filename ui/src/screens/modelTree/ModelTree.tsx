@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import { SimpleTreeView } from '@mui/x-tree-view/SimpleTreeView';
 import { TreeItem } from '@mui/x-tree-view/TreeItem';
-import { type MouseEvent, useMemo, useState } from 'react';
+import { type KeyboardEvent, type MouseEvent, useMemo, useRef, useState } from 'react';
 import { palette, withOpacity } from '../../shared/widgets/palette';
 import {
   useModelSelection,
@@ -51,6 +51,12 @@ export function ModelTree() {
   const [isSelectProjectOpen, setIsSelectProjectOpen] = useState(false);
   const [menuTarget, setMenuTarget] = useState<MenuTarget | null>(null);
   const deletion = useModelDeletion();
+  const treeRef = useRef<HTMLElement>(null);
+  // Once the confirmation has gone, the focus goes back to the tree's row for the keys (the one
+  // the menu came from, or after a deletion another one), not to a row that may be gone.
+  const focusTree = () => {
+    treeRef.current?.querySelector<HTMLElement>('[role="treeitem"][tabindex="0"]')?.focus();
+  };
   useAutomaticSelection(contents, selectedPath !== null);
   // Observed while the tree is shown, so a vanished project is noticed and the saved one is kept
   // in step with the server's list; the project dialog only reads it.
@@ -65,8 +71,9 @@ export function ModelTree() {
     setCollapsed([...groupPaths].filter((path) => !itemIds.includes(path)));
   };
 
-  const onItemClick = (_event: MouseEvent, itemId: string) => {
-    if (itemId === selectedPath || groupPaths.has(itemId)) return;
+  // A click, Enter or Space on a row: the tree asks for the selection to change.
+  const onSelectedItemsChange = (_event: unknown, itemId: string | null) => {
+    if (itemId === null || itemId === selectedPath || groupPaths.has(itemId)) return;
     selectModel(itemId);
     usePanelOpenState.getState().resetOpenState();
   };
@@ -77,6 +84,17 @@ export function ModelTree() {
     setMenuTarget({ path, x: event.clientX, y: event.clientY });
   };
 
+  // The context-menu key and Shift+F10 open the row's menu under its line, as a right click does
+  // at the pointer.
+  const openMenuByKey = (event: KeyboardEvent<HTMLLIElement>, path: string) => {
+    if (event.key !== 'ContextMenu' && !(event.shiftKey && event.key === 'F10')) return;
+    event.preventDefault();
+    event.stopPropagation();
+    const line = event.currentTarget.querySelector('.MuiTreeItem-content') ?? event.currentTarget;
+    const { left, bottom } = line.getBoundingClientRect();
+    setMenuTarget({ path, x: left + 16, y: bottom + 6 });
+  };
+
   const refreshNow = () => {
     refresh().catch(logFailure('Refreshing the contents failed'));
   };
@@ -84,6 +102,7 @@ export function ModelTree() {
   return (
     <Box
       component="aside"
+      ref={treeRef}
       className="custom-scrollbar"
       data-testid="model-tree"
       sx={{
@@ -106,7 +125,7 @@ export function ModelTree() {
           expandedItems={expandedItems}
           onExpandedItemsChange={onExpandedItemsChange}
           selectedItems={selectedPath}
-          onItemClick={onItemClick}
+          onSelectedItemsChange={onSelectedItemsChange}
           slots={{ expandIcon: CollapseIcon, collapseIcon: ExpandIcon }}
           sx={{ px: 1, pb: 2 }}
         >
@@ -124,6 +143,7 @@ export function ModelTree() {
                   itemId={node.path}
                   label={<ModelItemLabel node={node} />}
                   onContextMenu={(event) => openMenu(event, node.path)}
+                  onKeyDown={(event) => openMenuByKey(event, node.path)}
                   sx={
                     menuTarget?.path === node.path
                       ? { '& > .MuiTreeItem-content': { backgroundColor: tint } }
@@ -148,6 +168,7 @@ export function ModelTree() {
         content={deletion.content}
         target={deletion.targetPath}
         onClose={deletion.closeConfirm}
+        onClosed={focusTree}
         onConfirm={() => {
           deletion.confirmDelete().catch(logFailure('Deleting the model failed'));
         }}

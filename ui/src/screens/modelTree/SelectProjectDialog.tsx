@@ -33,10 +33,10 @@ export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose:
     refresh(false, 'join').catch(logFailure('Fetching the project list failed'));
   };
 
-  const choose = async () => {
-    if (!canChoose) return;
+  const choose = async (project = chosen) => {
+    if (project === '' || project === projectPath) return;
     try {
-      await useSettingsStore.getState().saveConfigInfo({ projectPath: chosen });
+      await useSettingsStore.getState().saveConfigInfo({ projectPath: project });
     } catch (error) {
       logFailure('Saving the chosen project failed')(error);
       return;
@@ -85,6 +85,15 @@ export function SelectProjectDialog({ open, onClose }: { open: boolean; onClose:
               selected={name === chosen}
               disabled={name === projectPath}
               onClick={() => setChosen(name)}
+              // Enter on a project picks it at once; the dialog's own Enter would still see the
+              // choice from before this key.
+              onKeyDown={(event) => {
+                if (event.key !== 'Enter') return;
+                event.preventDefault();
+                event.stopPropagation();
+                setChosen(name);
+                void choose(name);
+              }}
             >
               <ListItemText primary={name} />
               {name === projectPath && <Chip size="small" label="current" />}

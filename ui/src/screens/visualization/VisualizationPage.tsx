@@ -43,6 +43,7 @@ export function VisualizationPage() {
   const benchmark = view?.benchmark ?? null;
   return (
     <Box
+      component="main"
       data-testid="visualization-page"
       sx={{
         minHeight: '100vh',

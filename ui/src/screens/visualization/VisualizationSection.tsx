@@ -2,7 +2,7 @@ import Accordion from '@mui/material/Accordion';
 import AccordionDetails from '@mui/material/AccordionDetails';
 import AccordionSummary from '@mui/material/AccordionSummary';
 import Typography from '@mui/material/Typography';
-import type { ReactNode } from 'react';
+import { type ReactNode, useId } from 'react';
 import { ExpandIcon } from '../../shared/widgets/icons';
 
 /** A section headed by its task's icon and title, opened and closed by clicking its header. */
@@ -21,6 +21,8 @@ export function VisualizationSection({
   onToggle: () => void;
   children: ReactNode;
 }) {
+  // Its region of charts is named by its header, so each section's region has a name of its own.
+  const id = useId();
   return (
     <Accordion
       data-testid={`section-${section}`}
@@ -28,12 +30,19 @@ export function VisualizationSection({
       onChange={onToggle}
       disableGutters
       elevation={0}
-      slotProps={{ transition: { unmountOnExit: true } }}
+      // The page's sections are headed at level 2, under its title; the header's button is
+      // inside the heading, not the other way round.
+      slotProps={{ transition: { unmountOnExit: true }, heading: { component: 'h2' } }}
       sx={{ backgroundColor: 'transparent', '&::before': { display: 'none' } }}
     >
-      <AccordionSummary expandIcon={<ExpandIcon />} sx={{ px: 0 }}>
+      <AccordionSummary
+        id={`${id}-header`}
+        aria-controls={`${id}-content`}
+        expandIcon={<ExpandIcon />}
+        sx={{ px: 0 }}
+      >
         {icon}
-        <Typography component="h2" sx={{ ml: 1, fontSize: 16, fontWeight: 700 }}>
+        <Typography component="span" sx={{ ml: 1, fontSize: 16, fontWeight: 700 }}>
           {title}
         </Typography>
       </AccordionSummary>

@@ -13,12 +13,14 @@ export function ConfirmDialog({
   target,
   onClose,
   onConfirm,
+  onClosed,
 }: {
   open: boolean;
   content: string;
   target?: string;
   onClose: () => void;
   onConfirm: () => void;
+  onClosed?: () => void;
 }) {
   return (
     <DialogFrame
@@ -26,6 +28,7 @@ export function ConfirmDialog({
       title="Delete a directory"
       titleColour={palette.warning.default}
       onClose={onClose}
+      onClosed={onClosed}
       smallClose
       actions={
         <Button variant="contained" onClick={onConfirm}>

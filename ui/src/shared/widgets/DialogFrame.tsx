@@ -31,6 +31,11 @@ export interface DialogFrameProps {
   onKeyDown?: (event: KeyboardEvent<HTMLDivElement>) => void;
   /** Runs each time the dialog starts to open, before it is visible. */
   onOpening?: () => void;
+  /**
+   * Runs each time the dialog has closed, once it is gone from the screen. A dialog that has it
+   * places the focus itself then: the one it came from may be gone.
+   */
+  onClosed?: () => void;
   busy?: boolean;
   contentSx?: SxProps<Theme>;
   /** The close cross in the small size. */
@@ -50,6 +55,7 @@ export function DialogFrame({
   onSubmit,
   onKeyDown,
   onOpening,
+  onClosed,
   busy = false,
   contentSx,
   smallClose = false,
@@ -86,12 +92,15 @@ export function DialogFrame({
     <Dialog
       open={open}
       onClose={onClose}
-      onKeyDown={onKeyDown}
+      // Only when given: the modal's own key handler, which closes on Escape, gives way to any
+      // onKeyDown prop present, an undefined one too.
+      {...(onKeyDown && { onKeyDown })}
       maxWidth={false}
       aria-labelledby={titleId}
+      disableRestoreFocus={onClosed !== undefined}
       slotProps={{
         paper: { sx: { width, maxWidth: width, position: 'relative' } },
-        transition: onOpening ? { onEnter: onOpening } : undefined,
+        transition: { onEnter: onOpening, onExited: onClosed },
       }}
     >
       {onSubmit ? (

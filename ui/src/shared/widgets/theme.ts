@@ -1,4 +1,5 @@
 import { createTheme } from '@mui/material/styles';
+import { focusRingStyles } from './focusRing';
 import { palette } from './palette';
 
 const dimmedWhenDisabled = { '&.Mui-disabled': { opacity: 0.4 } };
@@ -18,6 +19,7 @@ export const theme = createTheme({
   components: {
     MuiCssBaseline: {
       styleOverrides: {
+        ...focusRingStyles,
         '.custom-scrollbar': {
           overflow: 'auto',
           '&::-webkit-scrollbar': { width: '8px', height: '8px' },

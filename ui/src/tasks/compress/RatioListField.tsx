@@ -34,7 +34,7 @@ export function RatioListField({
       data-testid={`ratio-list-${list.method}`}
       sx={{ mb: 3 }}
     >
-      <Typography variant="subtitle2" sx={{ fontWeight: 600 }}>
+      <Typography variant="subtitle2" component="h3" sx={{ fontWeight: 600 }}>
         {list.label}
       </Typography>
       {listMessage !== undefined && (

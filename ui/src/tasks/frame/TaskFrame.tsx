@@ -44,6 +44,7 @@ export function TaskFrame({
   const { running, failure, run } = useTaskRun(task);
   return (
     <Box
+      component="main"
       data-testid="task-page"
       data-task={task}
       sx={{

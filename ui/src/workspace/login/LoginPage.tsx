@@ -27,6 +27,7 @@ export function LoginPage() {
 
   return (
     <Box
+      component="main"
       data-testid="login-page"
       sx={{
         position: 'relative',

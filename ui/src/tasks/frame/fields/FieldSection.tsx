@@ -14,7 +14,7 @@ export function FieldSection({
 }) {
   return (
     <Box component="section" sx={{ mb: 3 }}>
-      <Typography variant="subtitle1" sx={{ fontWeight: 600, mb: 1 }}>
+      <Typography variant="subtitle1" component="h2" sx={{ fontWeight: 600, mb: 1 }}>
         {title}
         {required && (
           <Box component="span" sx={{ color: 'error.main', ml: 0.5 }}>
