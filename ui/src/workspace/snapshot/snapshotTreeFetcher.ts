@@ -26,6 +26,11 @@ export const SNAPSHOT_RETRY_MS = 5 * 60_000;
 /** A run (or an install) that has not answered by then is given up; the program stops at 20 s. */
 export const SNAPSHOT_RUN_LIMIT_MS = 30_000;
 const OPEN_LIMIT_MS = 15_000;
+/**
+ * The snapshot terminals' names start so: the user (and a test) can tell them from the terminals
+ * of task windows in the server's list.
+ */
+export const SNAPSHOT_TERMINAL_PREFIX = 'halyard_snapshot_';
 /** The snapshot shell logs itself out after this long at its prompt, between polls. */
 const IDLE_LOGOUT_S = 120;
 
@@ -81,6 +86,7 @@ class SnapshotShell {
   ) {
     this.session = openTerminalSession(connection, {
       label: 'snapshot',
+      terminalName: `${SNAPSHOT_TERMINAL_PREFIX}${nonce()}`,
       idleLogoutSeconds: IDLE_LOGOUT_S,
       openLimitMs: OPEN_LIMIT_MS,
       onFrame: (frame) => this.hear(stdoutOf(frame)),
