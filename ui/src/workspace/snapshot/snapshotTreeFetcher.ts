@@ -10,7 +10,13 @@ import type { ServerConnection } from '../connection';
 import type { ContentsEntry } from '../contentsEntry';
 import { restTreeFetcher, type TreeFetcher, type TreeRequest } from '../contentsPolling';
 import { openTerminalSession, type TerminalSession } from '../terminalSession';
-import { type HeldSnapshot, installLines, isSnapshotProjectPath, runLine } from './snapshotCommand';
+import {
+  type HeldSnapshot,
+  installLines,
+  isSnapshotProjectPath,
+  markerOf,
+  runLine,
+} from './snapshotCommand';
 import {
   MAX_RESULT_CHARS,
   parseSnapshotResult,
@@ -26,6 +32,8 @@ export const SNAPSHOT_RETRY_MS = 5 * 60_000;
 /** A run (or an install) that has not answered by then is given up; the program stops at 20 s. */
 export const SNAPSHOT_RUN_LIMIT_MS = 30_000;
 const OPEN_LIMIT_MS = 15_000;
+/** The newest output searched for a marker: a marker and its word, cut anywhere between frames. */
+const TAIL_CHARS = 96;
 /**
  * The snapshot terminals' names start so: the user (and a test) can tell them from the terminals
  * of task windows in the server's list.
@@ -75,7 +83,9 @@ function stdoutOf(frame: string): string {
 
 /** One terminal and the output of the run in flight. */
 class SnapshotShell {
-  private output = '';
+  private chunks: string[] = [];
+  private length = 0;
+  private tail = '';
   private waiter: { nonce: string; done: (output: RunOutput | Error) => void } | null = null;
   readonly session: TerminalSession;
   ended = false;
@@ -96,15 +106,27 @@ class SnapshotShell {
 
   private hear(text: string) {
     if (this.waiter === null || text === '') return;
-    this.output += text;
-    if (this.output.length > MAX_RESULT_CHARS * 1.1) {
+    this.chunks.push(text);
+    this.length += text.length;
+    if (this.length > MAX_RESULT_CHARS * 1.1) {
       this.waiter.done(new Fallback('the result is too large'));
       return;
     }
-    // Only a frame that may end a marker line can complete the run.
-    if (!text.includes('\n')) return;
-    const read = readRunOutput(this.output, this.waiter.nonce);
+    // A large result comes in thousands of frames: the output is joined and read only when its
+    // newest part (with room for a marker cut between frames) holds a marker of this run.
+    const recent = this.tail + text;
+    this.tail = recent.slice(-TAIL_CHARS);
+    if (!recent.includes(markerOf(this.waiter.nonce, '')) || !text.includes('\n')) return;
+    const output = this.chunks.join('');
+    this.chunks = [output];
+    const read = readRunOutput(output, this.waiter.nonce);
     if (read !== undefined) this.waiter.done(read);
+  }
+
+  private clear() {
+    this.chunks = [];
+    this.length = 0;
+    this.tail = '';
   }
 
   end(reason: Error) {
@@ -123,7 +145,7 @@ class SnapshotShell {
       this.end(error instanceof Error ? error : new Error(reasonOf(error)));
       throw error;
     }
-    this.output = '';
+    this.clear();
     let timer: ReturnType<typeof setTimeout> | undefined;
     let onAbort = () => {};
     try {
@@ -145,7 +167,7 @@ class SnapshotShell {
     } finally {
       clearTimeout(timer);
       signal?.removeEventListener('abort', onAbort);
-      this.output = '';
+      this.clear();
     }
   }
 }
