@@ -9,8 +9,9 @@ import net from 'node:net';
  * `rewrite({method, path}, json)` may change a JSON answer (return it unchanged to keep it);
  * `delayMs` holds every request that long before it is passed on (a slow server). Resolves with
  * {port, requests, close()}. With `passUpgrades`, WebSocket upgrades are passed on and recorded as
- * requests too, and so is every chunk the client sends over one; each such chunk is held `delayMs`, so that typing a command
- * and hearing its output costs one round trip, as a request does.
+ * requests too, and so is every chunk the client sends over one; each such chunk is held
+ * `delayMs`, so that typing a command and hearing its output costs one round trip, as a request
+ * does.
  */
 export async function startRecordingProxy(target, { refuse = () => null, rewrite = null, delayMs = 0, passUpgrades = false } = {}) {
   const upstream = new URL(target);
