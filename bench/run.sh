@@ -11,5 +11,8 @@ node bench/scriptBytes.mjs
 # One fetch of a 300-model project, and polls that re-read only the changed result files.
 bench/projectFetch.sh
 bench/derivations.sh
+# The project read through the snapshot program and over REST, side by side at 0, 50 and 150 ms
+# per request: first load, an unchanged poll, a poll after one model changed.
+bench/snapshotFetch.sh
 # About 25 minutes: every request of the app is held 5 s (BENCH_DELAY_MS) on its way to the server.
 bench/slowServer.sh

@@ -87,7 +87,12 @@ test('a new user signs in, enters the server and sees the demo project; "Remembe
 });
 
 test('a main window that has the focus at sign-in polls the project without a focus change', { skip }, async () => {
-  const proxy = await startRecordingProxy(process.env.HALYARD_JUPYTER_URL);
+  // Polls are counted as REST reads of the project folder: the proxy makes no terminals, so the
+  // window reads its project over REST, as it does on a server without terminals.
+  const proxy = await startRecordingProxy(process.env.HALYARD_JUPYTER_URL, {
+    refuse: ({ method, path }) =>
+      method === 'POST' && path === '/api/terminals' ? { status: 403, body: { message: 'Terminals are disabled' } } : null,
+  });
   const projectFetches = () =>
     proxy.requests.filter((r) => r.method === 'GET' && r.path === '/api/contents/demo-project').length;
   try {

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { hostCall, rememberedDemoAccount, withApp } from './lib/app.mjs';
 import { startRecordingProxy } from './lib/proxy.mjs';
-import { makeFolder, makeProject, removeTree, serverSettings } from './lib/server.mjs';
+import { makeFolder, makeProject, removeTree, serverSettings, terminalNamesButSnapshots } from './lib/server.mjs';
 import { treeTitle } from './lib/tree.mjs';
 import { visibleWindows, windowGeometry } from './lib/x11.mjs';
 
@@ -17,7 +17,7 @@ const remembered = (projectPath) => ({ ...rememberedDemoAccount(), ...serverSett
 
 const bodyText = (s) => s.execute('return document.body.innerText');
 
-const terminalNames = async () => (await (await fetch(`${base()}/api/terminals`)).json()).map((t) => t.name);
+const terminalNames = terminalNamesButSnapshots;
 
 /**
  * Ends every terminal of the server. The server gives a new terminal the lowest free name, so a
@@ -178,6 +178,8 @@ test('opening a task window deletes only the terminals idle for more than a day'
   const recent = await make();
   // The app sees the server through a proxy that dates one terminal two days back.
   const proxy = await startRecordingProxy(base(), {
+    // The main window reads its project through a terminal socket of its own, as without a proxy.
+    passUpgrades: true,
     rewrite: ({ method, path }, json) =>
       method === 'GET' && path === '/api/terminals' && Array.isArray(json)
         ? json.map((t) => (t.name === old ? { ...t, last_activity: new Date(Date.now() - 2 * 86_400_000).toISOString() } : t))

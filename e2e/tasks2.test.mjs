@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createWindow, rememberedDemoAccount, withApp } from './lib/app.mjs';
-import { listing, readText, removeTree, serverSettings, writeText } from './lib/server.mjs';
+import { listing, readText, removeTree, serverSettings, terminalNamesButSnapshots, writeText } from './lib/server.mjs';
 import { selectedRow, selectModel, waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
@@ -18,7 +18,7 @@ const PRUNED = 'yolox-s-coco_PR_GM_0.5';
 
 const settings = () => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath: PROJECT });
 
-const terminalNames = async () => (await (await fetch(`${base()}/api/terminals`)).json()).map((t) => t.name);
+const terminalNames = terminalNamesButSnapshots;
 
 /** Records the events the main window receives from the task windows. */
 async function recordEvents(s) {

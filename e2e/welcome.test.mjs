@@ -7,12 +7,12 @@ import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 import { demoAccount, launch, makeHome, rememberedDemoAccount, shutdown, signIn, waitForPath, withApp } from './lib/app.mjs';
-import { serverSettings } from './lib/server.mjs';
+import { serverSettings, terminalNamesButSnapshots } from './lib/server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.DEMO_EMAIL) && 'no simulator';
 const base = () => process.env.HALYARD_JUPYTER_URL.replace(/\/$/, '');
-const terminalNames = async () => (await (await fetch(`${base()}/api/terminals`)).json()).map((t) => t.name);
+const terminalNames = terminalNamesButSnapshots;
 
 /** The version of the toolkit stand-in, as its package metadata names it. */
 const standInVersion = () =>

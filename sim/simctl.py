@@ -297,6 +297,24 @@ def server_access():
     return token, "/" + "".join(p + "/" for p in parts)
 
 
+def terminal_settings():
+    """How the server's terminals are set up: by default a plain bash on the instance's PATH.
+    SIM_TERMINALS=off starts the server without terminals, and SIM_TERMINAL_PATH gives the
+    terminals' shells a PATH of their own (e.g. one without python3), as servers in the field may
+    have them."""
+    if (os.environ.get("SIM_TERMINALS") or "on") not in ("on", "off"):
+        raise SimError("SIM_TERMINALS must be on or off")
+    if os.environ.get("SIM_TERMINALS") == "off":
+        return ["--ServerApp.terminals_enabled=False"]
+    shell = ["/bin/bash", "--noprofile", "--norc"]
+    path = os.environ.get("SIM_TERMINAL_PATH")
+    if path is not None:
+        if any(not os.path.isabs(part) for part in path.split(":")):
+            raise SimError(f"SIM_TERMINAL_PATH must hold absolute folders only, not {path!r}")
+        shell = ["/usr/bin/env", f"PATH={path}", *shell]
+    return [f"--ServerApp.terminado_settings={json.dumps({'shell_command': shell})}"]
+
+
 def jupyter_args(port, root, token="", base_url="/"):
     return [
         PYTHON, "-m", "jupyter_server",
@@ -307,7 +325,7 @@ def jupyter_args(port, root, token="", base_url="/"):
         "--ServerApp.disable_check_xsrf=True",
         "--FileContentsManager.delete_to_trash=False",
         "--FileContentsManager.always_delete_dir=True",
-        '--ServerApp.terminado_settings={"shell_command":["/bin/bash","--noprofile","--norc"]}',
+        *terminal_settings(),
     ]
 
 

@@ -1,6 +1,7 @@
 // An HTTP proxy put between the app and the simulator's Jupyter server, to see what the app asks
 // for and when, without reading the server's logs.
 import http from 'node:http';
+import net from 'node:net';
 
 /**
  * Passes every request on to `target` and records it as {method, path} (path without the query).
@@ -8,9 +9,12 @@ import http from 'node:http';
  * `rewrite({method, path}, json)` may change a JSON answer (return it unchanged to keep it);
  * `delayMs` holds every request that long before it is passed on (a slow server). Resolves with
  * {port, requests, credentials, close()}: `credentials` lists the Authorization header of every
- * request, as sent (undefined for none). WebSocket upgrades are not passed on.
+ * request, as sent (undefined for none). With `passUpgrades`, WebSocket upgrades are passed on and
+ * recorded as requests too, and so is every chunk the client sends over one; each such chunk is
+ * held `delayMs`, so that typing a command and hearing its output costs one round trip, as a
+ * request does.
  */
-export async function startRecordingProxy(target, { refuse = () => null, rewrite = null, delayMs = 0 } = {}) {
+export async function startRecordingProxy(target, { refuse = () => null, rewrite = null, delayMs = 0, passUpgrades = false } = {}) {
   const upstream = new URL(target);
   const requests = [];
   const credentials = [];
@@ -60,6 +64,33 @@ export async function startRecordingProxy(target, { refuse = () => null, rewrite
     req.pipe(forward);
     req.resume();
   };
+  const tunnels = new Set();
+  if (passUpgrades) {
+    server.on('upgrade', (req, client, head) => {
+      requests.push({ method: 'UPGRADE', path: decodeURIComponent(new URL(req.url, upstream).pathname) });
+      const toServer = net.connect(Number(upstream.port), upstream.hostname);
+      tunnels.add(client).add(toServer);
+      const path = decodeURIComponent(new URL(req.url, upstream).pathname);
+      const held = (chunk) => (delayMs > 0 ? setTimeout(() => toServer.write(chunk), delayMs) : toServer.write(chunk));
+      const lines = [`${req.method} ${req.url} HTTP/1.1`];
+      for (let i = 0; i < req.rawHeaders.length; i += 2) {
+        const name = req.rawHeaders[i];
+        lines.push(`${name}: ${name.toLowerCase() === 'host' ? upstream.host : req.rawHeaders[i + 1]}`);
+      }
+      held(Buffer.concat([Buffer.from(`${lines.join('\r\n')}\r\n\r\n`), head]));
+      client.on('data', (chunk) => {
+        requests.push({ method: 'WS', path });
+        held(chunk);
+      });
+      toServer.pipe(client);
+      const end = () => {
+        client.destroy();
+        toServer.destroy();
+      };
+      client.on('error', end).on('close', end);
+      toServer.on('error', end).on('close', end);
+    });
+  }
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(0, '127.0.0.1', resolve);
@@ -70,6 +101,7 @@ export async function startRecordingProxy(target, { refuse = () => null, rewrite
     credentials,
     close: () =>
       new Promise((resolve) => {
+        for (const socket of tunnels) socket.destroy();
         server.closeAllConnections();
         server.close(() => resolve());
       }),

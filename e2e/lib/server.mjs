@@ -63,3 +63,12 @@ export async function makeProject(name, trainedModels = {}) {
 
 /** Removes a folder and everything in it (the simulator's server deletes folders whole). */
 export const removeTree = (path) => call('DELETE', path);
+
+/**
+ * The names of the server's terminals but the main window's snapshot terminals (named so), which
+ * live across polls: the terminals that task windows and queries open and must close.
+ */
+export async function terminalNamesButSnapshots() {
+  const terminals = await (await fetch(`${base()}/api/terminals`)).json();
+  return terminals.map((t) => t.name).filter((name) => !name.startsWith('halyard_snapshot_'));
+}

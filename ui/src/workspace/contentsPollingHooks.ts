@@ -2,7 +2,7 @@
 // focus rule of the main window and its reactions to the task windows' events.
 
 import { type QueryState, useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { host, useHostEvent } from '../bridge/host';
 import {
   CHANGE_SELECTED_MODEL,
@@ -24,7 +24,6 @@ import {
   refreshAllContents,
   type RefreshEffects,
   type RefreshStart,
-  restTreeFetcher,
   type TreeFetchMemory,
   withFullFetchRequested,
 } from './contentsPolling';
@@ -39,6 +38,7 @@ import {
   selectedModelIn,
 } from './projectIndex';
 import { useSettingsStore } from './settingsStore';
+import { createSnapshotTreeFetcher } from './snapshot/snapshotTreeFetcher';
 import { useTaskNotifications } from './taskNotificationHooks';
 import { useTreeReading } from './treeReadingContext';
 import type { TaskType } from '../shared/vocabulary';
@@ -99,7 +99,15 @@ const treeFetchMemory: TreeFetchMemory = {
   update: (update) => useContentsStore.getState().updateTreeFetch(update),
 };
 
+/** The window's own way to read its project: the snapshot, with REST behind it. */
+function useTreeFetcher() {
+  const [fetcher] = useState(createSnapshotTreeFetcher);
+  useEffect(() => fetcher.dispose, [fetcher]);
+  return fetcher.fetchTree;
+}
+
 function useProjectContentsQuery(polling: boolean) {
+  const fetchTree = useTreeFetcher();
   const config = useSettingsStore((state) => state.config);
   const connection = useServerConnection();
   const isInterval = useContentsStore((state) => state.isInterval);
@@ -120,7 +128,7 @@ function useProjectContentsQuery(polling: boolean) {
     // result files whose listing changed; a refresh that restarts and a new project read all.
     queryFn: ({ signal }) =>
       fetchProjectTree({
-        fetchTree: restTreeFetcher,
+        fetchTree,
         memory: treeFetchMemory,
         connection,
         projectPath,

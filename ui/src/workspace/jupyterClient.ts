@@ -201,13 +201,23 @@ export async function listTerminals({
   return answer.map((item) => expectTerminal(item, 'Listing terminals'));
 }
 
+/**
+ * Creates a terminal, named `name` when given (letters, digits and "_" only, as the server's
+ * terminal addresses take them; a name in use would replace that terminal, so make it unique).
+ */
 export async function createTerminal({
   connection,
+  name,
 }: {
   connection: ServerConnection;
+  name?: string;
 }): Promise<TerminalRecord> {
+  if (name !== undefined && !/^\w{1,64}$/.test(name)) {
+    throw new JupyterError(`"${name}" cannot name a terminal.`);
+  }
+  const address = `${connection.serverUrl}/api/terminals`;
   return expectTerminal(
-    await call(connection, 'POST', `${connection.serverUrl}/api/terminals`),
+    await call(connection, 'POST', address, name === undefined ? undefined : { name }),
     'Creating a terminal',
   );
 }

@@ -75,11 +75,12 @@ function dispatch(handlers: TerminalHandlers, message: TerminalMessage): void {
 export async function getTerminal(
   connection: ServerConnection,
   handlers: TerminalHandlers,
+  terminalName?: string,
 ): Promise<AttachedTerminal> {
   // The socket must reach the server that created the terminal, so both use one connection,
   // whose address is checked before a terminal is made that nothing could attach to.
   terminalSocketUrl(connection.serverUrl, '');
-  const { name } = await createTerminal({ connection });
+  const { name } = await createTerminal({ connection, name: terminalName });
   const url = terminalSocketUrl(connection.serverUrl, name);
   const socket = connection.transport.openSocket(
     url,

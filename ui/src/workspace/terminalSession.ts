@@ -70,6 +70,8 @@ export interface TerminalSessionOptions {
   label: string;
   /** Seconds the shell may wait at its prompt before it logs itself out; never when absent. */
   idleLogoutSeconds?: number;
+  /** The terminal's name on the server (see `createTerminal`); the server numbers it when absent. */
+  terminalName?: string;
   /** How long the socket may take to open before `ready` fails; no limit of its own when absent. */
   openLimitMs?: number;
   /** Every frame the terminal sends, as its raw text, in arrival order. */
@@ -153,33 +155,37 @@ export function openTerminalSession(
     }
   };
 
-  const created = getTerminal(connection, {
-    onopen: (opened) => {
-      if (!live() || failure !== null) return;
-      clearTimeout(openTimer);
-      socket = opened;
-      Promise.all([created, send(terminalPreamble(options.idleLogoutSeconds))]).then(
-        ([attached]) => resolve(attached.name),
-        (error: unknown) => {
-          if (error instanceof TerminalSessionError) fail(error.failure, error.cause);
-        },
-      );
+  const created = getTerminal(
+    connection,
+    {
+      onopen: (opened) => {
+        if (!live() || failure !== null) return;
+        clearTimeout(openTimer);
+        socket = opened;
+        Promise.all([created, send(terminalPreamble(options.idleLogoutSeconds))]).then(
+          ([attached]) => resolve(attached.name),
+          (error: unknown) => {
+            if (error instanceof TerminalSessionError) fail(error.failure, error.cause);
+          },
+        );
+      },
+      onmessage: ({ data }) => {
+        if (live()) options.onFrame?.(data);
+      },
+      onerror: (message) => {
+        if (!live()) return;
+        fail({ kind: 'socket', message });
+        options.onError?.(message);
+      },
+      onclose: (received, reason) => {
+        if (!live()) return;
+        const code = received >= 1000 ? received : NO_CLOSE_FRAME;
+        fail({ kind: 'closed', code, reason });
+        options.onClose?.(code, reason);
+      },
     },
-    onmessage: ({ data }) => {
-      if (live()) options.onFrame?.(data);
-    },
-    onerror: (message) => {
-      if (!live()) return;
-      fail({ kind: 'socket', message });
-      options.onError?.(message);
-    },
-    onclose: (received, reason) => {
-      if (!live()) return;
-      const code = received >= 1000 ? received : NO_CLOSE_FRAME;
-      fail({ kind: 'closed', code, reason });
-      options.onClose?.(code, reason);
-    },
-  });
+    options.terminalName,
+  );
   created.then(
     (attached) => {
       terminal = attached;

@@ -1,0 +1,96 @@
+// The main window reads the project through the snapshot program when the server can run it, and
+// over REST when it cannot: a server without terminals, and one whose terminals have no python3 on
+// their PATH, show the same tree, say why in one console line, and raise no connection notice.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { launch, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
+import { readTree, waitForTree } from './lib/tree.mjs';
+
+const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
+const simDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../sim');
+const run = promisify(execFile);
+const PROJECT = 'demo-project';
+
+/** A simulator instance of the test's own, started with `env` on a freshly seeded workspace. */
+async function startServer(env) {
+  const state = mkdtempSync(path.join(tmpdir(), 'halyard-snap-sim-'));
+  const serverEnv = { ...process.env, SIM_STATE_DIR: state, ...env };
+  const stop = async () => {
+    await run(path.join(simDir, 'stop.sh'), [], { env: serverEnv, timeout: 60_000 }).catch(() => undefined);
+    rmSync(state, { recursive: true, force: true });
+  };
+  try {
+    const { stdout } = await run(path.join(simDir, 'start.sh'), [], { env: serverEnv, timeout: 120_000 });
+    const port = /^JUPYTER_PORT=(\d+)$/m.exec(stdout)?.[1];
+    assert.ok(port, `the simulator printed no port: ${stdout}`);
+    return { port, stop };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+const noticeText = (s) =>
+  s.execute(`return document.querySelector('[data-testid="connection-notice"]')?.innerText ?? null`);
+
+const restLines = (output) => output.split('\n').filter((line) => line.includes('over REST:'));
+
+const cases = [
+  { name: 'a server that runs the snapshot program', env: {}, reason: null },
+  {
+    name: 'a server whose terminals are disabled',
+    env: { SIM_TERMINALS: 'off' },
+    reason: /over REST: the terminal could not be created/,
+  },
+  {
+    name: 'a server whose terminals have no python3 on their PATH',
+    env: { SIM_TERMINAL_PATH: path.join(simDir, 'bin') },
+    reason: /over REST: the terminal's PATH has no python3/,
+  },
+];
+
+const trees = [];
+
+for (const { name, env, reason } of cases) {
+  test(`${name}: the demo project's tree, ${reason ? 'over REST with one line why' : 'with no fallback'}`, { skip }, async () => {
+    const server = await startServer(env);
+    const home = makeHome();
+    home.writeSettings({
+      ...rememberedDemoAccount(),
+      jupyterIp: 'http://127.0.0.1',
+      jupyterPort: server.port,
+      projectPath: PROJECT,
+    });
+    const app = await launch(home);
+    try {
+      const s = app.session;
+      await waitForTree(s, PROJECT, 'resnet18-cifar10');
+      // Long enough for a fallback's line to be written, short of the next poll.
+      await delay(3000);
+      trees.push(await readTree(s));
+      assert.equal(await noticeText(s), null, 'no connection notice');
+      const lines = restLines(app.driver.log.join(''));
+      if (reason === null) assert.deepEqual(lines, []);
+      else {
+        assert.equal(lines.length, 1, lines.join('\n'));
+        assert.match(lines[0], reason);
+      }
+    } finally {
+      await shutdown(app);
+      home.remove();
+      await server.stop();
+    }
+  });
+}
+
+test('every server shows the same tree', { skip }, () => {
+  assert.equal(trees.length, cases.length);
+  for (const tree of trees.slice(1)) assert.deepEqual(tree, trees[0]);
+});
