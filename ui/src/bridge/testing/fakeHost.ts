@@ -115,6 +115,7 @@ export function createFakeHost(): FakeHost {
       focus: () => unavailable('window focus'),
       close: () => unavailable('window close'),
       hide: () => unavailable('window hide'),
+      setTitle: () => unavailable('window title'),
       onFocusChanged: () => unavailable('focus notices'),
     },
     path: {
