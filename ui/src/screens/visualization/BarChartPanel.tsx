@@ -77,7 +77,8 @@ export function BarChartPanel({
           colors={(bar) => chartColour(bar.index)}
           enableLabel={false}
           enableGridY
-          gridYValues={valueTicks}
+          // Left out unless set: an undefined value would replace the charts' own tick choice.
+          {...(valueTicks && { gridYValues: valueTicks })}
           axisBottom={{
             tickSize,
             tickPadding: 10,
@@ -91,7 +92,7 @@ export function BarChartPanel({
             tickSize: 0,
             tickPadding: 10,
             format: (value) => applyValueRule(rule, Number(value)),
-            tickValues: valueTicks,
+            ...(valueTicks && { tickValues: valueTicks }),
             legend: leftLegend,
             legendOffset: -(layout.leftLegendOffset ?? 45),
             legendPosition: 'middle',
