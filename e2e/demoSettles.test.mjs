@@ -54,6 +54,11 @@ test('the seeded training in progress completes, and Compress on it opens instea
       await startCompress(s);
       await s.waitFor('the refusal', async () => (await bodyText(s)).includes(REFUSAL));
       assert.equal((await s.handles()).length, 1);
+      // The refused choice leaves the menu open, as a user would find it: closed with Escape.
+      if (await s.execute('return document.querySelector(\'[role="menu"]\') !== null')) {
+        await s.type(await s.find('[role="menu"]'), '\uE00C');
+        await s.waitFor('the menu closed', async () => s.execute('return document.querySelector(\'[role="menu"]\') === null'));
+      }
 
       await s.waitFor(`${TRAINING} completed`, async () => (await colourOf(s, TRAINING)) === COLOURS.completed, (SETTLE_SECONDS + 60) * 1000);
       const [main] = await s.handles();
