@@ -169,8 +169,8 @@ test('while the server is away the main window says so without a dialog, and cle
     await refresh();
     const notice = await s.waitFor('the connection notice', () => noticeText(s), 45000);
     assert.match(notice, new RegExp(`127\\.0\\.0\\.1:${server.port}/user/alice`));
-    assert.match(notice, /The connection was refused: nothing listens at this address and port\./);
-    assert.match(notice, /Tries again (at |when)/);
+    assert.match(notice, /The server is not answering\./);
+    assert.match(notice, /Trying again (in \d+ s\.|now)|Tries again when/);
     assert.equal(notice.includes(TOKEN), false);
     // Further failures keep the one notice.
     await refresh();

@@ -120,6 +120,7 @@ test('bad host calls fail with a clear text; commands are answered', async () =>
       ["window.__host.invoke('save_file', {url: 'http://127.0.0.1:9/x'})", "missing argument 'filename' of save_file"],
       ["window.__host.opener.open('file:///etc/passwd')", 'Not allowed to open file:///etc/passwd'],
       ["window.__host.window.focus('Nowhere')", 'no window labelled Nowhere'],
+      ["window.__host.window.setTitle(42)", "invalid argument 'title' of window.setTitle"],
     ];
     for (const [call, error] of cases) {
       assert.deepEqual(await hostCall(s, call), { ok: false, error }, call);

@@ -21,6 +21,9 @@ scripts/install-deps.sh
 scripts/build.sh
 
 export SIM_TASK_SECONDS="${SIM_TASK_SECONDS:-60}"
+# The demo's seeded runs shown in progress finish like the ones the user starts, so that no
+# model stays locked behind "Please complete your current task" for good.
+export SIM_SETTLE_SEEDED_SECONDS="${SIM_SETTLE_SEEDED_SECONDS:-$SIM_TASK_SECONDS}"
 sim_env="$(sim/start.sh --workspace "$demo_workspace" ${reset_demo:+"$reset_demo"})"
 trap 'sim/stop.sh >/dev/null' EXIT
 trap 'exit 130' INT TERM

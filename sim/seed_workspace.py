@@ -4,7 +4,8 @@ an empty project and a folder that is not a project.
 
 Finished and failed results are produced by running the toolkit stand-in itself (with no
 waiting), so the demo files are exactly what a real run writes; results caught mid-run
-(in progress, stopped) are written with the same record builders.
+(in progress, stopped) are written with the same record builders. The runs left in progress are
+listed in SEEDED_RUNS_FILE, so that settle_seeded.py can finish them once the server runs.
 """
 import contextlib
 import io
@@ -30,6 +31,8 @@ from halyard.trainer.schedulers import CosineAnnealingWarmRestartsWithCustomWarm
 
 PROJECT = "demo-project"
 PROJECT_MARKER = '{"isProjectFolder":true}'
+# Hidden (Jupyter leaves dot files out of its listings); folders relative to the root.
+SEEDED_RUNS_FILE = ".halyard-seeded-runs.json"
 IMAGES_PER_DATASET = 6
 
 # (task, dataset, classes, what is wrong with it or None)
@@ -116,6 +119,11 @@ class DemoProject:
         self.ws = ws
         self.trained = os.path.join(ws.root, PROJECT, "Trained models")
         self.compressed = os.path.join(ws.root, PROJECT, "Compressed models")
+        self.in_progress = []
+
+    def caught_mid_run(self, folder, status):
+        if status == "in_progress":
+            self.in_progress.append(os.path.relpath(folder, self.ws.root))
 
     def server(self, *parts):
         return self.ws.to_server_path(os.path.join(*parts))
@@ -180,6 +188,7 @@ class DemoProject:
         if status == "stopped":
             record["error_detail"] = _records.stopped_detail("SIGHUP")
         _records.write_json(os.path.join(folder, "metadata.json"), record)
+        self.caught_mid_run(folder, status)
 
     def snapshot_compression(self, source, method, ratio, status):
         source_folder = os.path.join(self.trained, source)
@@ -191,6 +200,7 @@ class DemoProject:
         if status == "stopped":
             record["error_detail"] = _records.stopped_detail("SIGTERM")
         _records.write_json(os.path.join(folder, "metadata.json"), record)
+        self.caught_mid_run(folder, status)
 
     def snapshot_conversion(self, model_folder, device, version, data_type, status):
         name = os.path.basename(model_folder)
@@ -202,6 +212,7 @@ class DemoProject:
         if status == "stopped":
             record["error_detail"] = _records.stopped_detail("SIGHUP")
         _records.write_json(os.path.join(folder, "metadata.json"), record)
+        self.caught_mid_run(folder, status)
 
     def snapshot_benchmark(self, conversion_folder, status):
         info = _records.read_json(os.path.join(conversion_folder, "metadata.json"))
@@ -210,6 +221,7 @@ class DemoProject:
         if status == "stopped":
             record["error_detail"] = _records.stopped_detail("SIGTERM")
         _records.write_json(os.path.join(conversion_folder, "benchmark.json"), [record])
+        self.caught_mid_run(conversion_folder, status)
 
 
 def seed_demo_project(ws):
@@ -268,6 +280,7 @@ def seed_demo_project(ws):
     demo.snapshot_training("mobilenetv3-flowers", "classification", "MobileNetV3-L", "flowers-5",
                            224, 20, 8, "in_progress")
     demo.snapshot_conversion(yolo, "galaxy-s23", None, "FP16", "in_progress")
+    _records.write_json(os.path.join(ws.root, SEEDED_RUNS_FILE), demo.in_progress)
 
 
 def seed(root):

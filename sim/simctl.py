@@ -378,6 +378,19 @@ def instance_env(state, token, task_seconds):
     }
 
 
+def settle_delay():
+    """SIM_SETTLE_SEEDED_SECONDS: the seeded runs shown in progress finish that long after the
+    start, as the simulator's own runs do; unset or empty, they stay in progress for good."""
+    text = os.environ.get("SIM_SETTLE_SEEDED_SECONDS") or ""
+    try:
+        if text and not 0 <= float(text) < 86400:
+            raise ValueError
+    except ValueError:
+        raise SimError(f"SIM_SETTLE_SEEDED_SECONDS must be a number of seconds below a day, "
+                       f"not {text!r}") from None
+    return text
+
+
 def launch(state, workspace, reset):
     config_path, config, demo = load_config()
     task_seconds = os.environ.get("SIM_TASK_SECONDS") or str(config.get("task_seconds", 3))
@@ -385,6 +398,7 @@ def launch(state, workspace, reset):
         float(task_seconds)
     except ValueError:
         raise SimError(f"SIM_TASK_SECONDS must be a number, not {task_seconds!r}") from None
+    settle_seconds = settle_delay()
     jupyter_port, account_port = env_port("SIM_JUPYTER_PORT"), env_port("SIM_ACCOUNT_PORT")
     start_timeout = float(os.environ.get("SIM_START_TIMEOUT") or 60)
 
@@ -435,6 +449,10 @@ def launch(state, workspace, reset):
 
     with open(os.path.join(state, "pids.json"), "w") as f:
         json.dump({"jupyter": jupyter.pid, "account": account.pid}, f)
+    if settle_seconds:
+        # Runs in the instance's environment, so that stop ends it with everything else.
+        spawn([PYTHON, os.path.join(HERE, "settle_seeded.py"), root, settle_seconds], env,
+              os.path.join(state, "settle.log"))
     values = [
         ("JUPYTER_URL", jupyter_url),
         ("JUPYTER_IP", "http://127.0.0.1"),
@@ -450,6 +468,7 @@ def launch(state, workspace, reset):
         ("WORKSPACE_DIR", root),
         ("SIM_STATE_DIR", state),
         ("SIM_TASK_SECONDS", task_seconds),
+        ("SIM_SETTLE_SEEDED_SECONDS", settle_seconds),
         ("JUPYTER_PID", str(jupyter.pid)),
         ("ACCOUNT_PID", str(account.pid)),
     ]

@@ -31,7 +31,8 @@ mkdirSync(out, { recursive: true });
 
 /** One window's picture (the whole screen without a title) once it has settled. */
 async function shot(title, name) {
-  const id = title === null ? 'root' : (await visibleWindows(`^${title}$`)).at(-1);
+  // The visualization window adds the name of the model it shows to its title.
+  const id = title === null ? 'root' : (await visibleWindows(`^${title}( —.*)?$`)).at(-1);
   let last = null;
   let same = 0;
   for (let i = 0; i < 20 && same < 2; i += 1) {

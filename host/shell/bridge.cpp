@@ -134,6 +134,12 @@ const DispatchTable<Call>& operations() {
          existing_window(c).hide();
          c.reply.resolve(nullptr);
        }},
+      // A page names only its own window: what it shows is for it to say.
+      {"window.setTitle",
+       [](Call& c) {
+         c.window.set_title(c.str("title"));
+         c.reply.resolve(nullptr);
+       }},
       {"app.settings", [](Call& c) { c.reply.resolve(c.app.config().page_settings); }},
       {"path.configDir",
        [](Call& c) { c.reply.resolve(config_dir(c.app.config().bundle_identifier)); }},

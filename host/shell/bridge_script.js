@@ -133,6 +133,9 @@
       hide: function (label) {
         return call('window.hide', { label: label }).then(function () {});
       },
+      setTitle: function (title) {
+        return call('window.setTitle', { title: title }).then(function () {});
+      },
       // The action gets the current state at once (once the host has told it), then every change.
       onFocusChanged: function (action) {
         const stop = watch(focusWatchers, action);

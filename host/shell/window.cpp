@@ -132,6 +132,10 @@ void Window::show_and_focus() {
   gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
 }
 
+void Window::set_title(std::string_view title) {
+  gtk_window_set_title(window_, sane_title(title).c_str());
+}
+
 void Window::hide() {
   // Only X11 lets a window learn and choose its place; a Wayland compositor places it itself.
   if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_))) &&

@@ -89,6 +89,8 @@ class Window {
   void show_and_focus();
   void hide();
   void request_close();  // as if the user clicked the close button
+  // Brought to a sane length as the title given at creation is.
+  void set_title(std::string_view title);
   // Closes at once, without asking the owner. The Window object is gone on return when the owner
   // deletes it on `window_destroyed`.
   void destroy();

@@ -3,6 +3,7 @@ import { StyledEngineProvider, ThemeProvider } from '@mui/material/styles';
 import type { ReactNode } from 'react';
 import { NavigationGuard } from './NavigationGuard';
 import type { Transport } from '../bridge/transport';
+import { BrowserFailureDialog } from '../shared/widgets/BrowserFailureDialog';
 import { theme } from '../shared/widgets/theme';
 import { TransportProvider } from '../workspace/connectionContext';
 
@@ -22,6 +23,8 @@ export function AppRoot({
         <CssBaseline />
         <TransportProvider transport={transport}>
           <NavigationGuard>{children}</NavigationGuard>
+          {/* Any window may open a page outside the app. */}
+          <BrowserFailureDialog />
         </TransportProvider>
       </ThemeProvider>
     </StyledEngineProvider>

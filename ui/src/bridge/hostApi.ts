@@ -100,6 +100,8 @@ export interface HostApi {
     focus(label: string): Promise<void>;
     close(label: string): Promise<void>;
     hide(label: string): Promise<void>;
+    /** Retitles this page's own window (brought to one line of a sane length). */
+    setTitle(title: string): Promise<void>;
     /**
      * Focus notices of this page's window: the current state at once (as soon as the host has
      * told it), then every change. Returns a function that stops them.

@@ -55,3 +55,13 @@ export function connectionFailureText(error: unknown, tokenSent = false): string
   if (/timed? ?out/i.test(reason)) return 'The server did not answer in time.';
   return `Cannot reach the server: ${reason}`;
 }
+
+/**
+ * Whether the server gave no answer at all (nothing listens, or nothing came back in time), as
+ * opposed to an answer the app could not use or a connection that could not be trusted.
+ */
+export function givesNoAnswer(error: unknown): boolean {
+  if (!(error instanceof JupyterError) || error.status !== undefined) return false;
+  const reason = error.cause === undefined ? error.message : reasonOf(error.cause);
+  return /refused|timed? ?out/i.test(reason);
+}

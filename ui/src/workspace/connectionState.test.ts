@@ -37,24 +37,74 @@ describe('latestFailure', () => {
 
 describe('describeFailure', () => {
   const at = new Date(2026, 0, 1, 10, 0, 0).getTime();
-  it.each<[string, FetchState, number | false, RegExp]>([
-    ['a polling window', state('error', 0, at), 30_000, /^Tries again at .*10:00:30/],
-    ['a window that does not poll', state('error', 0, at), false, /when this window has the focus/],
-    ['a retry under way', state('error', 0, at, 'fetching'), 30_000, /^Trying again now/],
-  ])('tells when %s tries again', (_, failure, interval, next) => {
-    const notice = describeFailure(failure, 'http://gpu:1/user/a', interval, false);
+  it.each<[string, FetchState, number | false, number, string]>([
+    ['a polling window, just failed', state('error', 0, at), 30_000, at, 'Trying again in 30 s.'],
+    [
+      'a polling window, 5.5 s later',
+      state('error', 0, at),
+      30_000,
+      at + 5_500,
+      'Trying again in 25 s.',
+    ],
+    [
+      'a polling window whose try is due',
+      state('error', 0, at),
+      30_000,
+      at + 30_000,
+      'Trying again now…',
+    ],
+    [
+      'a window that does not poll',
+      state('error', 0, at),
+      false,
+      at + 5_000,
+      'Tries again when this window has the focus.',
+    ],
+    [
+      'a retry under way',
+      state('error', 0, at, 'fetching'),
+      30_000,
+      at + 1_000,
+      'Trying again now…',
+    ],
+  ])('tells when %s tries again', (_, failure, interval, now, next) => {
+    const notice = describeFailure(failure, 'http://gpu:1/user/a', interval, false, now);
     expect(notice.server).toBe('http://gpu:1/user/a');
-    expect(notice.reason).toBe(
-      'The connection was refused: nothing listens at this address and port.',
-    );
-    expect(notice.nextTry).toMatch(next);
+    expect(notice.reason).toBe('The server is not answering.');
+    expect(notice.nextTry).toBe(next);
   });
 
-  it.each([
-    [false, 'The server asks for a token'],
-    [true, 'The token was refused'],
-  ])('a refusal with a token sent %s says %j', (tokenSent, reason) => {
-    const failure = { ...state('error', 0, at), error: new JupyterError('no', { status: 403 }) };
-    expect(describeFailure(failure, 'http://gpu:1', 30_000, tokenSent).reason).toBe(reason);
+  it.each<[string, unknown, boolean, string]>([
+    [
+      'a missing token',
+      new JupyterError('no', { status: 403 }),
+      false,
+      'The server asks for a token',
+    ],
+    ['a refused token', new JupyterError('no', { status: 403 }), true, 'The token was refused'],
+    [
+      'a time-out',
+      new JupyterError('no answer', { cause: new Error('Operation timed out') }),
+      false,
+      'The server is not answering.',
+    ],
+    // Not silence: the cause must stay visible.
+    [
+      'an untrusted certificate',
+      new JupyterError('no answer', { cause: new Error('Unacceptable TLS certificate') }),
+      false,
+      'Cannot reach the server: Unacceptable TLS certificate',
+    ],
+    [
+      'an error status',
+      new JupyterError('no', { status: 500 }),
+      false,
+      'The server answered with status 500.',
+    ],
+  ])('%s says %j', (_, error, tokenSent, reason) => {
+    const failure = { ...state('error', 0, at), error };
+    expect(
+      describeFailure(failure as FetchState, 'http://gpu:1', 30_000, tokenSent, at).reason,
+    ).toBe(reason);
   });
 });

@@ -2,7 +2,7 @@
 // stand in the window's query cache; what the main window's connection notice says about it.
 
 import type { QueryState } from '@tanstack/react-query';
-import { connectionFailureText } from './connectionFailure';
+import { connectionFailureText, givesNoAnswer } from './connectionFailure';
 
 /** The contents fetches' state that decides the notice: the query that was last heard of. */
 export type FetchState = Pick<
@@ -34,31 +34,31 @@ export interface ConnectionNotice {
   nextTry: string;
 }
 
-function clockTime(at: number): string {
-  return new Date(at).toLocaleTimeString([], {
-    hour: '2-digit',
-    minute: '2-digit',
-    second: '2-digit',
-  });
-}
+/** The notice's words for a server that gives no answer at all. */
+export const NOT_ANSWERING = 'The server is not answering.';
 
 /**
- * What the notice says about `failure`. `interval` is the poll interval in force (false while
- * the window does not poll); `tokenSent` tells a missing token from a refused one.
+ * What the notice says about `failure` at `now`. `interval` is the poll interval in force (false
+ * while the window does not poll); `tokenSent` tells a missing token from a refused one.
  */
 export function describeFailure(
   failure: FetchState,
   serverUrl: string,
   interval: number | false,
   tokenSent: boolean,
+  now: number,
 ): ConnectionNotice {
   let nextTry: string;
+  const dueIn = interval === false ? 0 : failure.errorUpdatedAt + interval - now;
   if (failure.fetchStatus === 'fetching') nextTry = 'Trying again now…';
   else if (interval === false) nextTry = 'Tries again when this window has the focus.';
-  else nextTry = `Tries again at ${clockTime(failure.errorUpdatedAt + interval)}.`;
+  else if (dueIn <= 0) nextTry = 'Trying again now…';
+  else nextTry = `Trying again in ${Math.ceil(dueIn / 1000)} s.`;
   return {
     server: serverUrl,
-    reason: connectionFailureText(failure.error, tokenSent),
+    reason: givesNoAnswer(failure.error)
+      ? NOT_ANSWERING
+      : connectionFailureText(failure.error, tokenSent),
     nextTry,
   };
 }

@@ -1,11 +1,13 @@
-// The main window's desktop notifications: one for each task that a fetched tree shows finished,
-// and the user's click on one, which the host reports after bringing the window to the front.
+// The main window's desktop notifications: one for the tasks that fetched trees show finished
+// within a short window, and the user's click on one, which the host reports after bringing the
+// window to the front.
 
 import { useEffect, useRef } from 'react';
 import { host } from '../bridge/host';
 import type { ProjectIndex } from './projectIndex';
 import { useTreeReading } from './treeReadingContext';
-import { notificationOf, observeTree, type OutcomeWatch } from './taskOutcomes';
+import { observeTree, type OutcomeWatch } from './taskOutcomes';
+import { NotificationGrouper } from './taskNotificationGroups';
 import { logFailure } from '../bridge/errors';
 
 /**
@@ -19,16 +21,23 @@ export function useTaskNotifications(
   scope: string,
 ): void {
   const watch = useRef<OutcomeWatch | null>(null);
+  const grouper = useRef<NotificationGrouper | null>(null);
   const reading = useTreeReading();
+  useEffect(() => {
+    const current = new NotificationGrouper((notification) => {
+      // A desktop without a notification service shows nothing; the host logs why.
+      host()
+        .notifications.post(notification)
+        .catch(logFailure('A desktop notification was not shown'));
+    });
+    grouper.current = current;
+    // What still waits is told at once rather than lost with the page.
+    return () => current.flush();
+  }, []);
   useEffect(() => {
     const seen = observeTree(watch.current, scope, index?.tree, fetchedAt, Date.now(), reading);
     watch.current = seen.watch;
-    for (const task of seen.finished) {
-      // A desktop without a notification service shows nothing; the host logs why.
-      host()
-        .notifications.post(notificationOf(task))
-        .catch(logFailure('A desktop notification was not shown'));
-    }
+    grouper.current?.add(seen.finished);
   }, [index, fetchedAt, scope, reading]);
 }
 

@@ -142,7 +142,7 @@ export function observeTree(
   return { watch: { ...watch, tree }, finished };
 }
 
-const outcomeWords: Record<FinishedStatus, string> = {
+export const outcomeWords: Record<FinishedStatus, string> = {
   completed: 'completed',
   error: 'failed',
   stopped: 'stopped',
@@ -156,7 +156,8 @@ function isControl(char: string): boolean {
   return code < 0x20 || code === 0x7f;
 }
 
-function shown(name: string): string {
+/** A name as a notification shows it: one plain line of at most 120 characters. */
+export function shownName(name: string): string {
   // Folder names may hold anything but "/"; a notification shows one plain line of each.
   const plain = [...name].map((char) => (isControl(char) ? ' ' : char)).join('');
   const chars = [...plain];
@@ -175,8 +176,8 @@ const MAX_TAG_BYTES = 1000;
 /** The notification of one finished task: what finished, how, and which model. */
 export function notificationOf(task: FinishedTask): TaskNotification {
   const title = `${taskFacts[task.task].outcomeWord} ${outcomeWords[task.status]}`;
-  const where = task.conversion === undefined ? '' : ` (${shown(task.conversion)})`;
-  const body = `${shown(task.modelName)}${where}`;
+  const where = task.conversion === undefined ? '' : ` (${shownName(task.conversion)})`;
+  const body = `${shownName(task.modelName)}${where}`;
   const fits =
     new TextEncoder().encode(task.modelPath).length <= MAX_TAG_BYTES &&
     ![...task.modelPath].some(isControl);

@@ -51,6 +51,8 @@ export interface VisualizeData {
   compressVisualData: CompressMethodData[] | null;
   /** Bars by device for a trained model, latency points for a compressed one. */
   benchmarkVisualData: Bar[] | LatencyPoint[] | null;
+  /** The model folder's name, for the window's header and title; sent with "Visualize". */
+  modelName?: string;
 }
 
 const wholeNumber = /^-?\d+$/;

@@ -117,6 +117,8 @@ export function createFakeHost(): FakeHost {
       focus: () => unavailable('window focus'),
       close: () => unavailable('window close'),
       hide: () => unavailable('window hide'),
+      // Pages retitle their window as they show content; the fake has no title to change.
+      setTitle: () => Promise.resolve(),
       onFocusChanged: () => unavailable('focus notices'),
     },
     path: {

@@ -9,7 +9,8 @@ import { useConnectionNotice } from './useConnectionNotice';
 /**
  * A quiet note at the bottom of the main window while the server cannot be used: which server,
  * why, and when the next try comes, with a way to try at once. It never takes the focus or
- * blocks the page, and goes away by itself with the next good fetch.
+ * blocks the page, takes its own room below the page rather than covering it, and goes away by
+ * itself with the next good fetch.
  */
 export function ConnectionNotice() {
   const model = useConnectionNotice();
@@ -20,9 +21,10 @@ export function ConnectionNotice() {
       role="status"
       data-testid="connection-notice"
       sx={{
-        position: 'fixed',
-        left: 104,
-        bottom: 16,
+        flexShrink: 0,
+        alignSelf: 'flex-start',
+        ml: 13,
+        my: 1,
         maxWidth: 520,
         display: 'flex',
         alignItems: 'center',
@@ -33,8 +35,6 @@ export function ConnectionNotice() {
         border: 1,
         borderColor: 'warning.main',
         backgroundColor: palette.black[400],
-        boxShadow: 6,
-        zIndex: (theme) => theme.zIndex.snackbar,
       }}
     >
       <Box sx={{ minWidth: 0 }}>

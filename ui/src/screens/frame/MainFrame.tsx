@@ -73,22 +73,26 @@ export function MainFrame({ sidePanel }: { sidePanel: ReactNode }) {
     <Box
       sx={{
         display: 'flex',
+        flexDirection: 'column',
         width: '100vw',
         height: '100vh',
         userSelect: 'none',
         backgroundColor: palette.black[500],
       }}
     >
-      <NavigationRail
-        onNewProject={() => setIsNewProjectOpen(true)}
-        onServerHost={openServerHost}
-        onLogout={() => {
-          logoutFromSettingsMenu().catch(logFailure('Signing out failed'));
-        }}
-      />
-      {showsSidePanel && sidePanel}
-      <Box component="main" sx={{ flex: 1, minWidth: 0, height: '100%', overflow: 'auto' }}>
-        <Outlet context={frameContext} />
+      {/* The connection notice takes its own room below, so it never covers the tree's last rows. */}
+      <Box sx={{ display: 'flex', flex: 1, minHeight: 0 }}>
+        <NavigationRail
+          onNewProject={() => setIsNewProjectOpen(true)}
+          onServerHost={openServerHost}
+          onLogout={() => {
+            logoutFromSettingsMenu().catch(logFailure('Signing out failed'));
+          }}
+        />
+        {showsSidePanel && sidePanel}
+        <Box component="main" sx={{ flex: 1, minWidth: 0, height: '100%', overflow: 'auto' }}>
+          <Outlet context={frameContext} />
+        </Box>
       </Box>
       {isContentsLoading && !blocking && (
         <LinearProgress

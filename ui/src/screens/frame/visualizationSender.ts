@@ -34,7 +34,8 @@ export function sendSelectedVisualizeData(project: ProjectIndex): Promise<void> 
   const { path, selection } = selectedModelIn(project, useContentsStore.getState().selectedPath);
   const record = visualizeDataIn(project, path);
   useVisualizedModel.getState().setShown(shownModel(path, record, selection));
-  return emitEvent(VISUAL_DATA_TRANSFER, asJson(record));
+  const modelName = path?.split('/').at(-1);
+  return emitEvent(VISUAL_DATA_TRANSFER, asJson(modelName ? { ...record, modelName } : record));
 }
 
 /** A fresh record of the model shown, which keeps the window's tab, sections and choices. */

@@ -11,7 +11,14 @@ import { taskDefinitions } from '../../tasks/taskTable';
 import type { BenchmarkEntry, FolderRecord, SelectedModelInfo } from '../../workspace/selection';
 import { usePanelOpenState } from '../frame/panelOpenState';
 import { CompressTable } from './CompressTable';
+import { NEW_TASK_BUTTON_INSET } from './NewTaskMenu';
 import { BenchmarkTables, ConversionTables } from './ResultTables';
+
+/** The round button's width and the detail view's own right padding, in pixels. */
+const FAB_SIZE = 56;
+const DETAIL_PADDING = 32;
+/** Room right of a section's chevron, so that it ends left of the floating "+" with a gap. */
+const CHEVRON_CLEARANCE = NEW_TASK_BUTTON_INSET + FAB_SIZE + 8 - DETAIL_PADDING;
 
 export interface ExperimentActions {
   onPathClick: (path: string) => void;
@@ -41,7 +48,8 @@ function Section({ task, children }: { task: TaskType; children: ReactNode }) {
       slotProps={{ transition: { unmountOnExit: true } }}
       sx={{ backgroundColor: palette.black[600], backgroundImage: 'none' }}
     >
-      <AccordionSummary expandIcon={<ExpandIcon />}>
+      {/* The chevron stays left of the floating "+" column, which would cover it at the bottom. */}
+      <AccordionSummary expandIcon={<ExpandIcon />} sx={{ pr: `${CHEVRON_CLEARANCE}px` }}>
         <Box sx={{ display: 'flex', alignItems: 'center', gap: 1 }}>
           <Icon sx={{ fontSize: 20, color: palette.primary.default }} />
           <Typography sx={{ fontWeight: 600 }}>{facts.label}</Typography>

@@ -6,6 +6,7 @@ import type { ComponentType } from 'react';
 import { statusDisplay } from '../../shared/vocabulary';
 import { BenchmarkMarkIcon, ConvertMarkIcon } from '../../shared/widgets/icons';
 import type { ModelNode } from './modelTreeData';
+import { MiddleCutText } from '../../shared/widgets/MiddleCutText';
 import { StatusDot } from '../../shared/widgets/StatusDot';
 
 function Mark({
@@ -35,8 +36,9 @@ export function ModelItemLabel({ node }: { node: ModelNode }) {
     <Tooltip title={node.path} placement="top" arrow followCursor>
       <Box sx={{ display: 'flex', alignItems: 'center', gap: 1, minWidth: 0 }}>
         {display && <StatusDot colour={display.colour} />}
-        <Typography noWrap sx={{ fontSize: 14, flex: 1, minWidth: 0 }}>
-          {node.name}
+        {/* Names of one model's compressions differ at their end, so that end stays shown. */}
+        <Typography sx={{ fontSize: 14, flex: 1, minWidth: 0, overflow: 'hidden' }}>
+          <MiddleCutText text={node.name} wholeOnHover={false} />
         </Typography>
         <Mark status={node.convertStatus} Icon={ConvertMarkIcon} label="conversion" />
         <Mark status={node.benchmarkStatus} Icon={BenchmarkMarkIcon} label="benchmark" />

@@ -10,6 +10,7 @@ import {
   type ValueRule,
 } from './chartData';
 import { ChartPanel } from './ChartPanel';
+import { wholeMillionTicks } from './chartScale';
 import { barChartSummary, barChartTable } from './chartText';
 import { chartTheme } from './chartTheme';
 import { ChartTooltip } from './ChartTooltip';
@@ -50,6 +51,9 @@ export function BarChartPanel({
   const { tickRotation, tickSize } = barBottomTicks(bars.length, layout.bottomTurn);
   const tooltipOf = { bottomLegend, leftLegend, rule, unit };
   const margin = { ...defaultMargin, ...layout.margin };
+  // Labels in whole millions would repeat at the scale's own ticks for values under a few millions.
+  const valueTicks =
+    rule === 'millionsWhole' ? wholeMillionTicks(bars.map((bar) => bar.value)) : undefined;
   return (
     <ChartPanel
       title={title}
@@ -73,6 +77,8 @@ export function BarChartPanel({
           colors={(bar) => chartColour(bar.index)}
           enableLabel={false}
           enableGridY
+          // Left out unless set: an undefined value would replace the charts' own tick choice.
+          {...(valueTicks && { gridYValues: valueTicks })}
           axisBottom={{
             tickSize,
             tickPadding: 10,
@@ -86,6 +92,7 @@ export function BarChartPanel({
             tickSize: 0,
             tickPadding: 10,
             format: (value) => applyValueRule(rule, Number(value)),
+            ...(valueTicks && { tickValues: valueTicks }),
             legend: leftLegend,
             legendOffset: -(layout.leftLegendOffset ?? 45),
             legendPosition: 'middle',

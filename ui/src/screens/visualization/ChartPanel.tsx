@@ -22,6 +22,7 @@ export function ChartPanel({
   bottomLegend,
   marginBottom,
   table,
+  note = null,
   children,
 }: {
   title: string;
@@ -31,6 +32,8 @@ export function ChartPanel({
   bottomLegend: string;
   marginBottom: number;
   table: ChartTable;
+  /** A remark on what the drawing leaves out, shown on the chart under its title. */
+  note?: string | null;
   children: ReactNode;
 }) {
   const [tableShown, setTableShown] = useState(false);
@@ -56,6 +59,23 @@ export function ChartPanel({
         >
           {title}
         </Typography>
+        {note !== null && (
+          <Typography
+            data-testid={`${testId}-note`}
+            sx={{
+              position: 'absolute',
+              top: 32,
+              left: 16,
+              right: 16,
+              zIndex: 1,
+              fontSize: 12,
+              color: 'warning.main',
+              pointerEvents: 'none',
+            }}
+          >
+            {note}
+          </Typography>
+        )}
         {children}
       </Box>
       <Button

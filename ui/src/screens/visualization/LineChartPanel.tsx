@@ -13,6 +13,7 @@ import {
   nearestIndex,
 } from './chartData';
 import { ChartPanel } from './ChartPanel';
+import { drawableSeries, leftOutNote } from './chartScale';
 import { lineChartSummary, lineChartTable } from './chartText';
 import { chartTheme } from './chartTheme';
 import { ChartTooltip } from './ChartTooltip';
@@ -114,6 +115,8 @@ export function LineChartPanel({
   testId: string;
 }) {
   const [highlighted, setHighlighted] = useState<string | null>(null);
+  // The table keeps every value; the drawing only those its scale can hold.
+  const drawable = useMemo(() => drawableSeries(series), [series]);
   const colours = useMemo(
     () => new Map(series.map((line, index) => [line.id, chartColour(index)])),
     [series],
@@ -151,17 +154,18 @@ export function LineChartPanel({
       bottomLegend={bottomLegend}
       marginBottom={margin.bottom}
       table={lineChartTable(series, bottomLegend)}
+      note={leftOutNote(drawable.leftOut, bottomLegend)}
     >
       <Box sx={{ position: 'absolute', inset: 0 }} data-highlighted={highlighted ?? ''}>
         <HoverContext.Provider value={hover}>
           <ResponsiveLine<LineSeries>
-            data={series}
+            data={drawable.series}
             role="img"
             ariaLabel={lineChartSummary(title, series, bottomLegend, leftLegend)}
             margin={margin}
             theme={chartTheme}
             xScale={{ type: 'point' }}
-            yScale={{ type: 'linear', ...lineValueRange(series) }}
+            yScale={{ type: 'linear', ...lineValueRange(drawable.series) }}
             yFormat={(value) => fourDecimals(Number(value))}
             curve="catmullRom"
             lineWidth={LINE_WIDTH}

@@ -1,6 +1,8 @@
 import Box from '@mui/material/Box';
 import Typography from '@mui/material/Typography';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
+import { logFailure } from '../../bridge/errors';
+import { host } from '../../bridge/host';
 import { taskFacts } from '../../shared/taskFacts';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { palette } from '../../shared/widgets/palette';
@@ -14,6 +16,7 @@ import { CompressIcon, TrainIcon, VisualizeIcon } from '../../shared/widgets/tas
 import { VisualizationSection } from './VisualizationSection';
 import {
   initialVisualizationState,
+  visualizationTitle,
   type SectionKey,
   showRecord,
   updateRecord,
@@ -38,7 +41,12 @@ export function VisualizationPage() {
       expanded: { ...current.expanded, [section]: !current.expanded[section] },
     }));
 
-  const { view, expanded } = state;
+  const { view, expanded, modelName } = state;
+  useEffect(() => {
+    host()
+      .window.setTitle(visualizationTitle(modelName))
+      .catch(logFailure('The window title was not changed'));
+  }, [modelName]);
   const compress = view?.compress ?? [];
   const benchmark = view?.benchmark ?? null;
   return (
@@ -56,9 +64,19 @@ export function VisualizationPage() {
     >
       <Box sx={{ display: 'flex', alignItems: 'center', gap: 1, mb: 1 }}>
         <VisualizeIcon sx={{ color: palette.secondary[200] }} />
-        <Typography component="h1" sx={{ fontSize: 20, fontWeight: 700 }}>
+        <Typography component="h1" sx={{ fontSize: 20, fontWeight: 700, flexShrink: 0 }}>
           Visualization
         </Typography>
+        {modelName !== null && (
+          <Typography
+            data-testid="visualized-model"
+            title={modelName}
+            noWrap
+            sx={{ fontSize: 16, color: 'text.secondary', minWidth: 0, ml: 1 }}
+          >
+            {modelName}
+          </Typography>
+        )}
       </Box>
       <VisualizationSection
         section="train"

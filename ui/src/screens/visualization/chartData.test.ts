@@ -178,8 +178,9 @@ describe('value range of a line chart', () => {
 });
 
 describe('bottom labels of bar charts', () => {
-  it('cut labels at 20 characters', () => {
-    expect(cutLabel('Jetson AGX Orin (FP16)')).toBe('Jetson AGX Orin (FP1');
+  it('cut labels to 20 characters in the middle, keeping what tells them apart', () => {
+    expect(cutLabel('Jetson AGX Orin (FP16)')).toBe('Jetson A…Orin (FP16)');
+    expect(cutLabel('Jetson AGX Orin (INT8)')).toBe('Jetson A…Orin (INT8)');
     expect(cutLabel('A100 (FP16)')).toBe('A100 (FP16)');
   });
 

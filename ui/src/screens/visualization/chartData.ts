@@ -3,6 +3,7 @@
 // The record comes from another window, so every list is read item by item here and items of the
 // wrong shape are left out rather than drawn wrongly.
 
+import { middleCut } from '../../shared/middleCut';
 import type { JsonRecord } from '../../shared/windowEvents';
 
 /** In series order for lines and bar order for bars; the eighth takes the first again. */
@@ -203,9 +204,12 @@ export const BAR_LABEL_LIMIT = 20;
 /** More bars than this turn the bottom labels, unless the chart turns them itself. */
 export const BAR_TURN_THRESHOLD = 15;
 
-/** A bottom label cut to its first 20 characters. */
+/**
+ * A bottom label in at most 20 characters, cut in the middle: devices that differ only in their
+ * data type ("… (FP16)", "… (FP32)") stay told apart.
+ */
 export function cutLabel(label: string): string {
-  return [...label].slice(0, BAR_LABEL_LIMIT).join('');
+  return middleCut(label, BAR_LABEL_LIMIT);
 }
 
 /** The bottom axis's turn (degrees) and tick length of a bar chart. */

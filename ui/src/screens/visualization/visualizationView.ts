@@ -60,6 +60,8 @@ export type SectionKey = (typeof SECTIONS)[number];
 
 export interface VisualizationState {
   view: VisualizationView | null;
+  /** The model shown, as the main window names it; null until a record names one. */
+  modelName: string | null;
   /** The method of the selected compression tab. */
   tab: string | null;
   expanded: Record<SectionKey, boolean>;
@@ -72,6 +74,7 @@ const allExpanded: Record<SectionKey, boolean> = { train: true, compress: true, 
 
 export const initialVisualizationState: VisualizationState = {
   view: null,
+  modelName: null,
   tab: null,
   expanded: allExpanded,
   methodAndRatio: null,
@@ -82,12 +85,33 @@ function latencyPointsOf(view: VisualizationView): LatencyPoint[] {
   return view.benchmark?.kind === 'latency' ? view.benchmark.points : [];
 }
 
+/** Longest model name shown; a window title stays one readable line. */
+const MAX_MODEL_NAME = 120;
+
+/** The record's model name as one plain line, or null when it names none. */
+export function readModelName(data: VisualizeData): string | null {
+  const sent: unknown = data.modelName;
+  if (typeof sent !== 'string') return null;
+  // eslint-disable-next-line no-control-regex
+  const plain = [...sent.replace(/[\u0000-\u001f\u007f]/g, ' ').trim()];
+  if (plain.length === 0) return null;
+  return plain.length > MAX_MODEL_NAME
+    ? `${plain.slice(0, MAX_MODEL_NAME - 1).join('')}…`
+    : plain.join('');
+}
+
+/** The window's title: the window's own name, then the model it shows. */
+export function visualizationTitle(modelName: string | null): string {
+  return modelName === null ? 'Visualization' : `Visualization — ${modelName}`;
+}
+
 /** A record sent by "Visualize": first tab, every section open, first drop-down options. */
 export function showRecord(data: VisualizeData): VisualizationState {
   const view = readView(data);
   const points = latencyPointsOf(view);
   return {
     view,
+    modelName: readModelName(data),
     tab: view.compress[0]?.method ?? null,
     expanded: allExpanded,
     methodAndRatio: methodAndRatioOptions(points)[0] ?? null,
@@ -108,6 +132,7 @@ export function updateRecord(state: VisualizationState, data: VisualizeData): Vi
   const points = latencyPointsOf(view);
   return {
     view,
+    modelName: readModelName(data) ?? state.modelName,
     tab: kept(
       state.tab,
       view.compress.map((entry) => entry.method),

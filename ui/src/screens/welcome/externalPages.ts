@@ -2,8 +2,8 @@
 // documentation pages lie below the installation's documentation site (a deployment setting);
 // the others are fixed addresses, all in this one table.
 
-import { host } from '../../bridge/host';
 import { logFailure } from '../../bridge/errors';
+import { openInBrowser } from '../../shared/browserOpening';
 import { addressBelow, getDeploymentSettings } from '../../shared/deploymentSettings';
 
 export type ExternalPage =
@@ -45,9 +45,9 @@ export function externalPageAddress(page: ExternalPage, docsUrl: string): string
   return 'address' in where ? where.address : addressBelow(docsUrl, where.path);
 }
 
-/** Opens the page in the default browser; a failure there reaches only the console. */
+/** Opens the page in the default browser; without one its address is shown to copy. */
 export function openExternalPage(page: ExternalPage): void {
-  getDeploymentSettings()
-    .then(({ docsUrl }) => host().opener.open(externalPageAddress(page, docsUrl)))
-    .catch(logFailure(`Could not open the page ${page}`));
+  openInBrowser(
+    getDeploymentSettings().then(({ docsUrl }) => externalPageAddress(page, docsUrl)),
+  ).catch(logFailure(`Could not open the page ${page}`));
 }

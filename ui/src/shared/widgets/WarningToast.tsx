@@ -1,5 +1,7 @@
-// Warnings (and the news that something the user asked for is done) pop up at the top right and go
-// by themselves; a page that raises them places the container once.
+// Warnings (and the news that something the user asked for is done) pop up at the bottom centre,
+// clear of the buttons at the top right that raise them (Download, Visualize), and go by themselves
+// after five seconds whether or not the window has the focus; a page that raises them places the
+// container once.
 
 import { Slide, toast, ToastContainer } from 'react-toastify/unstyled';
 import 'react-toastify/ReactToastify.css';
@@ -9,9 +11,10 @@ const closeAfterMs = 5000;
 export function WarningToastContainer() {
   return (
     <ToastContainer
-      position="top-right"
+      position="bottom-center"
       autoClose={closeAfterMs}
       pauseOnHover
+      pauseOnFocusLoss={false}
       closeOnClick
       theme="colored"
       transition={Slide}

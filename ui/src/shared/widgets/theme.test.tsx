@@ -1,5 +1,6 @@
 import Button from '@mui/material/Button';
 import Dialog from '@mui/material/Dialog';
+import IconButton from '@mui/material/IconButton';
 import { ThemeProvider } from '@mui/material/styles';
 import { render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
@@ -32,5 +33,19 @@ describe('theme', () => {
 
     const button = screen.getByRole('button', { name: 'Run' });
     expect(button).toHaveStyle({ opacity: '0.4', textTransform: 'none' });
+  });
+
+  it('dims a disabled icon button, and only a disabled one', () => {
+    render(
+      <ThemeProvider theme={theme}>
+        <IconButton aria-label="Add" disabled>
+          +
+        </IconButton>
+        <IconButton aria-label="Remove">-</IconButton>
+      </ThemeProvider>,
+    );
+
+    expect(screen.getByRole('button', { name: 'Add' })).toHaveStyle({ opacity: '0.4' });
+    expect(screen.getByRole('button', { name: 'Remove' })).not.toHaveStyle({ opacity: '0.4' });
   });
 });

@@ -36,6 +36,8 @@ export const theme = createTheme({
       },
     },
     MuiButton: { styleOverrides: { root: dimmedWhenDisabled } },
+    // Disabled icons are drawn in the same white as enabled ones; only the dimming tells them apart.
+    MuiIconButton: { styleOverrides: { root: dimmedWhenDisabled } },
     MuiFormControlLabel: { styleOverrides: { root: dimmedWhenDisabled } },
     MuiFormHelperText: { styleOverrides: { root: dimmedWhenDisabled } },
     MuiOutlinedInput: { styleOverrides: { root: dimmedWhenDisabled } },

@@ -50,7 +50,11 @@ describe('benchmarking page', () => {
     expect(screen.getByRole('combobox', { name: 'NVIDIA' })).toHaveTextContent(
       'Jetson AGX Orin JetPack 6.0 (FP16)',
     );
-    expect(screen.getByRole('combobox', { name: 'Intel' })).not.toHaveTextContent('Intel Xeon');
+    // An unchosen brand says so inside its field and keeps its name above it, never as a value.
+    expect(screen.getByRole('combobox', { name: 'Intel' })).toHaveTextContent(/^Choose a device$/);
+    const intel = screen.getByRole('combobox', { name: 'Intel' });
+    const intelLabel = document.getElementById(intel.getAttribute('aria-labelledby') ?? '');
+    expect(intelLabel).toHaveAttribute('data-shrink', 'true');
     expect(screen.getByRole('textbox', { name: 'Target model directory' })).toHaveValue(
       `GPU server:/${orin.converted_model_path}`,
     );
@@ -58,7 +62,7 @@ describe('benchmarking page', () => {
 
     fireEvent.mouseDown(screen.getByRole('combobox', { name: 'Intel' }));
     await click(screen.getByRole('option', { name: 'Intel Xeon (FP32)' }));
-    expect(screen.getByRole('combobox', { name: 'NVIDIA' })).not.toHaveTextContent('Orin');
+    expect(screen.getByRole('combobox', { name: 'NVIDIA' })).toHaveTextContent(/^Choose a device$/);
     expect(code()).toContain('"software_version": None,');
     expect(runButton()).toBeEnabled();
   });

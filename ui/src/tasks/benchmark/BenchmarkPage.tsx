@@ -1,4 +1,5 @@
 import Alert from '@mui/material/Alert';
+import Box from '@mui/material/Box';
 import MenuItem from '@mui/material/MenuItem';
 import Stack from '@mui/material/Stack';
 import TextField from '@mui/material/TextField';
@@ -8,6 +9,9 @@ import { TaskFrame } from '../frame/TaskFrame';
 import { useTaskPage } from '../frame/useTaskPage';
 import { benchmarkTask } from './definition';
 import { benchmarkFormSchema, benchmarkMessages, brandChoices, convertedModelText } from './form';
+
+/** What an unchosen brand's field shows. */
+const NO_DEVICE_CHOSEN = 'Choose a device';
 
 /** "/main/examplecode/benchmark": one converted model measured on the device it was made for. */
 export function BenchmarkPage() {
@@ -26,7 +30,14 @@ export function BenchmarkPage() {
           fullWidth
           disabled
           value={convertedModelText(form.deviceInfo)}
-          slotProps={{ htmlInput: { 'aria-label': 'Target model directory' } }}
+          title={convertedModelText(form.deviceInfo)}
+          slotProps={{
+            htmlInput: {
+              'aria-label': 'Target model directory',
+              // A long path loses its beginning, not the file name that tells conversions apart.
+              style: { direction: 'rtl', textAlign: 'left', textOverflow: 'ellipsis' },
+            },
+          }}
         />
       </FieldSection>
       <FieldSection title="Experiment settings">
@@ -42,6 +53,21 @@ export function BenchmarkPage() {
                   key={brand}
                   select
                   label={brand}
+                  // The brand stays a label above the field: inside it, it would read as a choice.
+                  slotProps={{
+                    inputLabel: { shrink: true },
+                    select: {
+                      displayEmpty: true,
+                      renderValue: (value) =>
+                        value === '' ? (
+                          <Box component="span" sx={{ color: 'text.disabled' }}>
+                            {NO_DEVICE_CHOSEN}
+                          </Box>
+                        ) : (
+                          items.find((item) => item.value === value)?.label
+                        ),
+                    },
+                  }}
                   value={
                     items.some((item) => item.value === form.deviceInfo) ? form.deviceInfo : ''
                   }

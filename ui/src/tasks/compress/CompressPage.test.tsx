@@ -1,4 +1,4 @@
-import { screen } from '@testing-library/react';
+import { screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
   click,
@@ -119,6 +119,13 @@ describe('compression page', () => {
     await typeInto(ratioField('Geometric Median', 2), '0.5');
     await typeInto(ratioField('Geometric Median', 3), '0.5');
     await typeInto(ratioField('L2 Norm', 1), '0.5');
+    // The note sits with the list that holds the repeat, not with the other list.
+    expect(
+      within(screen.getByRole('group', { name: 'Geometric Median' })).getByText(
+        '0.5 is listed twice; it runs once',
+      ),
+    ).toBeInTheDocument();
+    expect(screen.getAllByText(/is listed/)).toHaveLength(1);
 
     await click(runButton());
     const sockets = await openSockets(harness);
@@ -142,6 +149,21 @@ describe('compression page', () => {
       },
     ]);
     expect(harness.closed).toEqual(['Compress']);
+  });
+
+  it('says which input shape value a preset lacks, and keeps Run disabled', async () => {
+    await showTaskPage(harness, 'compress', <CompressPage />, {
+      ...preset,
+      inputShape: { channel: 3, dimension: [640, 640] },
+    });
+    await typeInto(ratioField('L2 Norm', 1), '0.5');
+    expect(screen.getByRole('alert')).toHaveTextContent(
+      "The model's input shape gives no batch, so it cannot be compressed.",
+    );
+    expect(runButton()).toBeDisabled();
+
+    await sendPreset('compress', preset);
+    expect(screen.queryByText(/input shape gives no/)).toBeNull();
   });
 
   it('starts again from a new preset', async () => {

@@ -18,6 +18,7 @@ import {
   type CompressionFamily,
   compressFormSchema,
   familyLabels,
+  inputShapeProblem,
   type RatioField,
   ratioLists,
   RATIO_FIELDS,
@@ -62,6 +63,7 @@ export function CompressPage() {
   };
 
   const requiredMessage = formState.errors.method?.message;
+  const shapeProblems = form.inputShape.flatMap((shape) => inputShapeProblem(shape) ?? []);
 
   return (
     <TaskFrame {...page.frame} runEnabled={runEnabled}>
@@ -72,6 +74,17 @@ export function CompressPage() {
           value={targetModelText(form.inputModelPath)}
           slotProps={{ htmlInput: { 'aria-label': 'Target model directory' } }}
         />
+        {shapeProblems.map((problem) => (
+          <Typography
+            key={problem}
+            variant="caption"
+            component="p"
+            role="alert"
+            sx={{ color: 'error.main', mt: 0.5 }}
+          >
+            {problem}
+          </Typography>
+        ))}
       </FieldSection>
       <Box sx={{ display: 'flex', alignItems: 'center', gap: 0.5, mb: 1 }}>
         <Typography variant="subtitle1" component="h2" sx={{ fontWeight: 600 }}>

@@ -3,11 +3,12 @@ import IconButton from '@mui/material/IconButton';
 import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
 import { AddIcon } from '../../shared/widgets/icons';
-import { MAX_RATIO_ENTRIES, type RatioEntry, type RatioList } from './form';
+import { MAX_RATIO_ENTRIES, type RatioEntry, type RatioList, repeatedRatioNotes } from './form';
 
 /**
  * One method's ratios: its label, the record's message when there is one, a field per entry
- * (a third of the width each, wrapping) with the entry's message below it, and the "+" button.
+ * (a third of the width each, wrapping) with the entry's message below it, the "+" button, and a
+ * note for each ratio typed twice, whose second run the page leaves out.
  */
 export function RatioListField({
   list,
@@ -26,6 +27,7 @@ export function RatioListField({
   onEdit: (index: number, text: string) => void;
   onAdd: () => void;
 }) {
+  const notes = repeatedRatioNotes(entries);
   return (
     <Box
       component="section"
@@ -73,6 +75,16 @@ export function RatioListField({
           <AddIcon />
         </IconButton>
       </Box>
+      {notes.map((note) => (
+        <Typography
+          key={note}
+          variant="caption"
+          component="p"
+          sx={{ color: 'warning.main', mt: 0.5 }}
+        >
+          {note}
+        </Typography>
+      ))}
     </Box>
   );
 }

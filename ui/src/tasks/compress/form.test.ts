@@ -4,11 +4,13 @@ import {
   acceptRatioEdit,
   applyCompressPreset,
   type CompressForm,
+  type FormInputShape,
   compressFormDefaults,
   compressFormSchema,
   compressionRuns,
   compressionSelection,
   type RatioEntry,
+  repeatedRatioNotes,
   switchFamily,
   targetModelText,
 } from './form';
@@ -79,10 +81,44 @@ describe('compression form rules', () => {
     ).toEqual(['gmRatio']);
   });
 
-  it('refuses an input shape that lacks one of its numbers', () => {
-    expect(
-      messages({ ...form, l2Ratio: entries('0.5'), inputShape: [{ channel: 3, dimension: [9] }] }),
-    ).toEqual({ 'inputShape.0': 'The model record gives no complete input shape.' });
+  it.each<[string, FormInputShape, string]>([
+    ['batch', { channel: 3, dimension: [9] }, 'no batch,'],
+    ['channel', { batch: 1, dimension: [9] }, 'no channel,'],
+    ['dimension', { batch: 1, channel: 3 }, 'no input size,'],
+    ['dimension numbers', { batch: 1, channel: 3, dimension: [] }, 'no input size,'],
+    ['every value', {}, 'no batch and no channel and no input size,'],
+  ])('refuses an input shape without its %s and says which value is missing', (_, shape, says) => {
+    expect(messages({ ...form, l2Ratio: entries('0.5'), inputShape: [shape] })).toEqual({
+      'inputShape.0': `The model's input shape gives ${says} so it cannot be compressed.`,
+    });
+  });
+});
+
+describe('ratios typed more than once', () => {
+  it.each<[string[], string[]]>([
+    [['0.3', '0.5'], []],
+    [['0.3', '0.3'], ['0.3 is listed twice; it runs once']],
+    [
+      ['0.3', '0.5', '0.3', '0.5', '0.3'],
+      ['0.3 is listed 3 times; it runs once', '0.5 is listed twice; it runs once'],
+    ],
+    // Different texts name different folders, so both run.
+    [['0.3', '0.30'], []],
+    [['', ''], []],
+    [['-', '-'], []],
+  ])('%j notes %j', (ratios, notes) => {
+    expect(repeatedRatioNotes(entries(...ratios))).toEqual(notes);
+  });
+
+  it('agrees with the runs: a repeated ratio gives one run', () => {
+    const typed = { ...form, gmRatio: entries('0.3', '0.3', '0.4'), l2Ratio: entries('0.3') };
+    expect(compressionRuns(typed).map((run) => `${run.method} ${run.ratio}`)).toEqual([
+      'PR_GM 0.3',
+      'PR_GM 0.4',
+      'PR_L2 0.3',
+    ]);
+    expect(repeatedRatioNotes(typed.gmRatio)).toHaveLength(1);
+    expect(repeatedRatioNotes(typed.l2Ratio)).toEqual([]);
   });
 });
 

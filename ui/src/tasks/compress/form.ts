@@ -111,6 +111,26 @@ const decompositionList = z
   .array(ratioEntry(decompositionRatioProblem))
   .check(z.maxLength(MAX_RATIO_ENTRIES));
 
+/** The values of an input shape that the toolkit needs and that the model record did not give. */
+export function missingShapeValues(shape: {
+  batch?: number;
+  channel?: number;
+  dimension?: readonly number[];
+}): string[] {
+  const missing: string[] = [];
+  if (shape.batch === undefined) missing.push('batch');
+  if (shape.channel === undefined) missing.push('channel');
+  if (shape.dimension === undefined || shape.dimension.length === 0) missing.push('input size');
+  return missing;
+}
+
+/** Why Run stays disabled for an input shape that lacks values; null when it is complete. */
+export function inputShapeProblem(shape: Parameters<typeof missingShapeValues>[0]): string | null {
+  const missing = missingShapeValues(shape);
+  if (missing.length === 0) return null;
+  return `The model's input shape gives no ${missing.join(' and no ')}, so it cannot be compressed.`;
+}
+
 const inputShapeEntry = z
   .object({
     batch: z.optional(z.number()),
@@ -118,14 +138,8 @@ const inputShapeEntry = z
     dimension: z.optional(z.array(z.number())),
   })
   .check((context) => {
-    const { batch, channel, dimension } = context.value;
-    if (batch === undefined || channel === undefined || dimension === undefined) {
-      context.issues.push({
-        code: 'custom',
-        message: 'The model record gives no complete input shape.',
-        input: context.value,
-      });
-    }
+    const message = inputShapeProblem(context.value);
+    if (message !== null) context.issues.push({ code: 'custom', message, input: context.value });
   });
 
 export const compressFormSchema = z
@@ -158,6 +172,23 @@ export const compressFormSchema = z
 export type CompressForm = z.output<typeof compressFormSchema>;
 export type RatioEntry = CompressForm['gmRatio'][number];
 export type FormInputShape = CompressForm['inputShape'][number];
+
+/**
+ * The notes under a list for ratios typed more than once ("0.3 is listed twice; it runs once"):
+ * their runs would share one output folder, so each is run once.
+ */
+export function repeatedRatioNotes(entries: readonly RatioEntry[]): string[] {
+  const counts = new Map<string, number>();
+  for (const { ratio } of entries) {
+    if (ratioValue(ratio) !== null) counts.set(ratio, (counts.get(ratio) ?? 0) + 1);
+  }
+  return [...counts]
+    .filter(([, count]) => count > 1)
+    .map(
+      ([text, count]) =>
+        `${text} is listed ${count === 2 ? 'twice' : `${count} times`}; it runs once`,
+    );
+}
 
 const oneEmptyEntry = (): RatioEntry[] => [{ ratio: '' }];
 

@@ -5,6 +5,7 @@ import Tooltip from '@mui/material/Tooltip';
 import { useEffect, useMemo, useState } from 'react';
 import { CopyIcon } from '../../shared/widgets/CopyIcon';
 import { copyText } from './clipboard';
+import { ExampleCodeHint } from './ExampleCodeHint';
 import { highlightPython, nordColours } from './codeHighlight';
 import { maskPassword } from './passwordMask';
 
@@ -26,6 +27,7 @@ export function ExampleCodeView({ code, width }: ExampleCodeViewProps) {
   const shown = useMemo(() => maskPassword(code), [code]);
   const segments = useMemo(() => highlightPython(shown), [shown]);
   const [copyState, setCopyState] = useState<CopyState>('idle');
+  const [panel, setPanel] = useState<HTMLElement | null>(null);
 
   useEffect(() => {
     if (copyState === 'idle') return;
@@ -42,7 +44,8 @@ export function ExampleCodeView({ code, width }: ExampleCodeViewProps) {
   };
 
   return (
-    <Box sx={{ position: 'relative', width }}>
+    <Box ref={setPanel} sx={{ position: 'relative', width }}>
+      <ExampleCodeHint target={panel} />
       <Box
         component="pre"
         data-testid="example-code"

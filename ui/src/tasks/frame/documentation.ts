@@ -2,12 +2,12 @@
 // site's address from the host's deployment settings.
 
 import { logFailure } from '../../bridge/errors';
-import { host } from '../../bridge/host';
+import { openInBrowser } from '../../shared/browserOpening';
 import { addressBelow, getDeploymentSettings } from '../../shared/deploymentSettings';
 
-/** Opens `page` (a path below the documentation site); a failure reaches the console only. */
+/** Opens `page` (a path below the documentation site); without a browser its address is shown. */
 export function openDocumentationPage(page: string): void {
-  getDeploymentSettings()
-    .then(({ docsUrl }) => host().opener.open(addressBelow(docsUrl, page)))
-    .catch(logFailure('Opening the documentation failed'));
+  openInBrowser(getDeploymentSettings().then(({ docsUrl }) => addressBelow(docsUrl, page))).catch(
+    logFailure('Opening the documentation failed'),
+  );
 }

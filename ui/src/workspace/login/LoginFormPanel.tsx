@@ -9,7 +9,7 @@ import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
 import type { FormEvent } from 'react';
 import { Controller, useForm } from 'react-hook-form';
-import { host } from '../../bridge/host';
+import { openInBrowser } from '../../shared/browserOpening';
 import { FormTextField } from '../../shared/widgets/FormTextField';
 import {
   getDeploymentSettings,
@@ -21,7 +21,7 @@ import { emptyLoginForm, type LoginForm, loginFormSchema } from './loginForm';
 async function openPortalPage(page: PortalPage): Promise<void> {
   try {
     const { portalUrl } = await getDeploymentSettings();
-    await host().opener.open(portalPageAddress(portalUrl, page));
+    await openInBrowser(portalPageAddress(portalUrl, page));
   } catch (error) {
     console.error(error);
   }

@@ -8,6 +8,18 @@ import Stack from '@mui/material/Stack';
 import { useState } from 'react';
 import { ExpandIcon } from '../../../shared/widgets/icons';
 
+/**
+ * A disabled row still shows its choice: MUI draws a disabled contained button without its fill,
+ * like the others, so the chosen one keeps its fill, dimmed less than the rest.
+ */
+const chosenWhenDisabled = {
+  '&.Mui-disabled': {
+    backgroundColor: 'primary.main',
+    color: 'primary.contrastText',
+    opacity: 0.7,
+  },
+};
+
 /** A button (its text is its value) or a drop-down of values under a caption. */
 export type Choice = string | { caption: string; items: readonly string[] };
 
@@ -31,6 +43,7 @@ function DropDown({
       <Button
         variant={chosen ? 'contained' : 'outlined'}
         disabled={disabled}
+        sx={chosen ? chosenWhenDisabled : undefined}
         endIcon={<ExpandIcon />}
         aria-haspopup="menu"
         onClick={(event) => setAnchor(event.currentTarget)}
@@ -87,6 +100,7 @@ export function ChoiceButtons({
             variant={choice === value ? 'contained' : 'outlined'}
             aria-pressed={choice === value}
             disabled={disabled}
+            sx={choice === value ? chosenWhenDisabled : undefined}
             onClick={() => onChange(choice)}
           >
             {labelOf(choice)}
