@@ -90,10 +90,18 @@ test('a training runs from the Train window; the main window then selects the ne
       });
       assert.ok(!(await codeText(s)).includes(process.env.DEMO_PASSWORD), 'the code view masks the password');
 
-      // Run before the name was checked is refused; the check tells a taken name from a free one.
-      await typeInto(s, 'Set your model name', 'taken-name');
+      // Run before the name was checked is refused; a check that finds the name free then
+      // enables Run again without any edit.
+      await typeInto(s, 'Set your model name', name);
       await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
       await s.waitFor('the unchecked message', async () => (await bodyText(s)).includes('Please make sure the ouput folder name is valid.'));
+      await s.waitFor('Run disabled by the refusal', async () => (await s.findAll('//button[normalize-space()="Run"][@disabled]')).length === 1);
+      await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
+      await s.waitFor('the free message', async () => (await bodyText(s)).includes('The model will be saved in the same output folder name.'));
+      await s.waitFor('Run enabled by the check', async () => (await s.findAll('//button[normalize-space()="Run"][not(@disabled)]')).length === 1);
+
+      // The check tells a taken name from a free one.
+      await typeInto(s, 'Set your model name', 'taken-name');
       await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
       await s.waitFor('the duplicate message', async () => (await bodyText(s)).includes('output model name is duplicated'));
       await typeInto(s, 'Set your model name', name);

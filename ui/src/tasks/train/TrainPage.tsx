@@ -51,7 +51,7 @@ export function TrainPage() {
     },
   });
   const { form, defaults } = page;
-  const { control, getValues, setValue, setError, clearErrors, formState } = page.methods;
+  const { control, getValues, setValue, setError, clearErrors, trigger, formState } = page.methods;
 
   const replaceForm = (next: TrainForm) => {
     for (const key of Object.keys(next) as (keyof TrainForm)[]) {
@@ -80,6 +80,8 @@ export function TrainPage() {
       setError('outputModelName', { type: 'duplicate', message: outputNameMessages.duplicate });
     } else {
       clearErrors('outputModelName');
+      // The refusal of an earlier Run marked the form invalid; only validating it again lifts that.
+      await trigger();
     }
   };
 
