@@ -14,6 +14,7 @@ import { MAIN_LABEL } from '../../shared/windowOpeners';
 import { taskFacts, type TaskType } from '../../shared/taskFacts';
 import { useServerConnection } from '../../workspace/connectionContext';
 import type { AttachedTerminal } from '../../workspace/terminalChannel';
+import { RunRefusal } from './outputFolders';
 import { appendOutput, readRunOutput } from './runOutput';
 import { endedProblem, lostProblem, notStartedProblem, type RunProblem } from './runProblemTexts';
 import { runInTerminal, TerminalRunError } from './terminalRun';
@@ -32,6 +33,8 @@ export interface TaskRunTarget {
   text: string;
   /** The model the main window selects once this script's toolkit run has made it. */
   select: ChangeSelectedModel;
+  /** The folders (contents paths) the script makes; checked before the Run starts. */
+  outputFolders?: readonly string[];
 }
 
 /** What a page's Run gives the frame: one target per terminal, all started at once. */
@@ -99,8 +102,9 @@ export function useTaskRun(task: TaskType): TaskRunState {
       try {
         plan = await prepare();
       } catch (error) {
-        // The page refused to run (a rule of its form); it has said why itself.
-        logFailure(`The ${task} run did not start`)(error);
+        // The page refused to run: a refusal is told here, a rule of its form the page tells itself.
+        if (error instanceof RunRefusal) setFailure(error.message);
+        else logFailure(`The ${task} run did not start`)(error);
         setRunning(false);
         return;
       }
@@ -157,7 +161,7 @@ export function useTaskRun(task: TaskType): TaskRunState {
 
       const started = await Promise.allSettled(
         plan.runs.map(({ text, select }, index) => {
-          const watch = watches[index] as Watch;
+          const watch = watches[index];
           return runInTerminal({
             connection,
             text,
@@ -181,7 +185,7 @@ export function useTaskRun(task: TaskType): TaskRunState {
         return;
       }
       started.forEach((result, index) => {
-        const watch = watches[index] as Watch;
+        const watch = watches[index];
         if (result.status === 'fulfilled') terminals.current.push(result.value);
         else fail(watch, notStartedProblem(watch.name, failureText(result.reason)));
       });
