@@ -6,6 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createWindow, rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { settledShot } from './lib/screenshot.mjs';
 import { listing, readText, removeTree, serverSettings, writeText } from './lib/server.mjs';
 import { selectedRow, selectModel, waitForTree } from './lib/tree.mjs';
 
@@ -15,6 +16,9 @@ const PROJECT = 'demo-project';
 const TRAINED = `${PROJECT}/Trained models`;
 const COMPRESSED = `${PROJECT}/Compressed models`;
 const PRUNED = 'yolox-s-coco_PR_GM_0.5';
+
+// A folder to write screenshots of the windows' states into, for looking at them.
+const shots = process.env.HALYARD_TASK_SHOTS;
 
 const settings = () => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath: PROJECT });
 
@@ -143,6 +147,36 @@ test('a conversion of a compressed model lands under that model\'s "Converted" f
   } finally {
     for (const folder of folders) await removeTree(`${converted}/${folder}`);
   }
+});
+
+test('a conversion whose output folders exist is refused before anything runs, naming them', { skip }, async () => {
+  const converted = `${COMPRESSED}/${PRUNED}/Converted`;
+  const seeded = await listing(converted);
+  const targets = ['FP16', 'INT8'].map((type) => `${PRUNED}_jetson-agx-orin_6.0_${type}`);
+  assert.ok(targets.every((folder) => seeded.includes(folder)), `the seed converted JetPack 6.0: ${seeded}`);
+  await withApp(settings(), async (s) => {
+    await waitForTree(s, PROJECT, PRUNED);
+    await selectModel(s, PRUNED);
+    await recordEvents(s);
+    await openTaskWindow(s, 'Convert', async () =>
+      (await fieldValue(s, 'Path'))?.endsWith(`/demo-project/Compressed models/${PRUNED}/compressed_model.onnx`));
+    // The defaults: the first device with both data types, which the seed converted already.
+    await s.waitForElement('//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]');
+    await s.waitFor('both data types checked', async () =>
+      (await s.findAll('//*[@aria-label="Data Type"]//button[@aria-pressed="true"]')).length === 2);
+
+    const before = await terminalNames();
+    await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+    const refusal = await s.waitFor('the refusal', async () =>
+      s.execute(`return document.querySelector('[data-testid="run-failure"]')?.textContent ?? null`), 30000);
+    assert.match(refusal, new RegExp(`The output folders ${targets.join(', ')} exist already`));
+    assert.match(refusal, /Nothing was run\. Those conversions are kept/);
+    if (shots) await settledShot(shots, 'convert-folders-exist');
+    assert.equal((await s.handles()).length, 2, 'the window stays');
+    assert.deepEqual((await terminalNames()).filter((name) => !before.includes(name)), [], 'no terminal was made');
+    assert.equal(await runEnabled(s), true, 'Run can be pressed again once a data type is unchecked');
+    assert.deepEqual((await listing(converted)).sort(), [...seeded].sort(), 'nothing of the seed was touched');
+  });
 });
 
 test('a benchmark of a completed conversion writes its record and the main window selects the model', { skip }, async () => {
