@@ -152,15 +152,17 @@ test('a conversion of a compressed model lands under that model\'s "Converted" f
 test('a conversion whose output folders exist is refused before anything runs, naming them', { skip }, async () => {
   const converted = `${COMPRESSED}/${PRUNED}/Converted`;
   const seeded = await listing(converted);
-  const targets = ['FP16', 'INT8'].map((type) => `${PRUNED}_jetson-agx-orin_6.0_${type}`);
-  assert.ok(targets.every((folder) => seeded.includes(folder)), `the seed converted JetPack 6.0: ${seeded}`);
+  // The seed converted the first device to FP16 only: a run of both data types would fail on FP16
+  // and, in the one script, never reach INT8.
+  const [taken, free] = ['FP16', 'INT8'].map((type) => `${PRUNED}_jetson-agx-orin_6.0_${type}`);
+  assert.ok(seeded.includes(taken) && !seeded.includes(free), `the seed's conversions: ${seeded}`);
   await withApp(settings(), async (s) => {
     await waitForTree(s, PROJECT, PRUNED);
     await selectModel(s, PRUNED);
     await recordEvents(s);
     await openTaskWindow(s, 'Convert', async () =>
       (await fieldValue(s, 'Path'))?.endsWith(`/demo-project/Compressed models/${PRUNED}/compressed_model.onnx`));
-    // The defaults: the first device with both data types, which the seed converted already.
+    // The defaults: the first device with both data types.
     await s.waitForElement('//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]');
     await s.waitFor('both data types checked', async () =>
       (await s.findAll('//*[@aria-label="Data Type"]//button[@aria-pressed="true"]')).length === 2);
@@ -169,7 +171,8 @@ test('a conversion whose output folders exist is refused before anything runs, n
     await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
     const refusal = await s.waitFor('the refusal', async () =>
       s.execute(`return document.querySelector('[data-testid="run-failure"]')?.textContent ?? null`), 30000);
-    assert.match(refusal, new RegExp(`The output folders ${targets.join(', ')} exist already`));
+    assert.match(refusal, new RegExp(`The output folder ${taken} exists already`));
+    assert.ok(!refusal.includes(free), 'the free folder is not named');
     assert.match(refusal, /Nothing was run\. Those conversions are kept/);
     if (shots) await settledShot(shots, 'convert-folders-exist');
     assert.equal((await s.handles()).length, 2, 'the window stays');
