@@ -44,7 +44,9 @@ describe('useServerDatasets', () => {
       </TransportProvider>,
     );
     await pass(0);
-    expect(shown()).toMatchObject({ datasets: null, unreachable: expect.stringMatching(/503/) });
+    const failed = shown() as { datasets: unknown; unreachable: string | null };
+    expect(failed.datasets).toBeNull();
+    expect(failed.unreachable).toMatch(/503/);
 
     up = true;
     await pass(DATASETS_RETRY_MS);
