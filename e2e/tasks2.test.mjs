@@ -94,6 +94,8 @@ test('three compression ratios run in three terminals into three folders; the ma
       await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
       await s.switchTo(main);
       await s.waitFor('the Compress window to close', async () => (await s.handles()).length === 1, 30000);
+      // Selected by the refresh the success starts, well before the next poll (30 s).
+      await s.waitFor('a new compression selected', async () => folders.includes(await selectedRow(s)), 10000);
       const made = (await terminalNames()).filter((name) => !before.includes(name));
       assert.equal(made.length, 3, `three terminals, one per run: ${made}`);
 
