@@ -175,7 +175,7 @@ test('a conversion whose output folders exist is refused before anything runs, n
       s.execute(`return document.querySelector('[data-testid="run-failure"]')?.textContent ?? null`), 30000);
     assert.match(refusal, new RegExp(`The output folder ${taken} exists already`));
     assert.ok(!refusal.includes(free), 'the free folder is not named');
-    assert.match(refusal, /Nothing was run\. Those conversions are kept/);
+    assert.match(refusal, /Nothing was run\. Existing conversions are kept/);
     if (shots) await settledShot(shots, 'convert-folders-exist');
     assert.equal((await s.handles()).length, 2, 'the window stays');
     assert.deepEqual((await terminalNames()).filter((name) => !before.includes(name)), [], 'no terminal was made');

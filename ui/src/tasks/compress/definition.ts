@@ -38,5 +38,5 @@ export const compressTask = defineTask('compress', {
       outputFolders: [contentsPathOf(run.outputDir)],
     })),
   takenOutputHint:
-    'Those compressions are kept: change or remove their ratios, or delete them in the main window first.',
+    'Existing compressions are kept: change or remove their ratios, or delete them in the main window first.',
 });

@@ -66,5 +66,5 @@ export const convertTask = defineTask('convert', {
     },
   ],
   takenOutputHint:
-    'Those conversions are kept: uncheck their data types, or delete them in the main window first.',
+    'Existing conversions are kept: uncheck their data types, or delete them in the main window first.',
 });
