@@ -5,13 +5,17 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { hostCall, rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { startCuttingProxy } from './lib/cuttingProxy.mjs';
 import { startRecordingProxy } from './lib/proxy.mjs';
-import { makeFolder, makeProject, removeTree, serverSettings, terminalNamesButSnapshots } from './lib/server.mjs';
+import { settledShot } from './lib/screenshot.mjs';
+import { listing, makeFolder, makeProject, removeTree, serverSettings, terminalNamesButSnapshots } from './lib/server.mjs';
 import { treeTitle } from './lib/tree.mjs';
 import { visibleWindows, windowGeometry } from './lib/x11.mjs';
 
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 const base = () => process.env.HALYARD_JUPYTER_URL.replace(/\/$/, '');
+// A folder to write screenshots of the windows' states into, for looking at them.
+const shots = process.env.HALYARD_TASK_SHOTS;
 
 const remembered = (projectPath) => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath });
 
@@ -58,6 +62,15 @@ async function chooseDataset(s, name) {
   await s.clickWhenFree(`//*[@role="menuitem"][normalize-space()="${name}"]`);
 }
 
+/** Fills the Train window with a small training named `name` and has the name checked free. */
+async function fillTrainForm(s, name) {
+  await chooseDataset(s, 'coco-mini');
+  for (const [placeholder, text] of [['512', '320'], ['16', '8'], ['30', '2']]) await typeInto(s, placeholder, text);
+  await typeInto(s, 'Set your model name', name);
+  await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
+  await s.waitFor('the free message', async () => (await bodyText(s)).includes('The model will be saved'));
+}
+
 const codeText = (s) =>
   s.execute(`return [...document.querySelectorAll('pre')].map((pre) => pre.textContent).join('\\n')`);
 
@@ -90,10 +103,18 @@ test('a training runs from the Train window; the main window then selects the ne
       });
       assert.ok(!(await codeText(s)).includes(process.env.DEMO_PASSWORD), 'the code view masks the password');
 
-      // Run before the name was checked is refused; the check tells a taken name from a free one.
-      await typeInto(s, 'Set your model name', 'taken-name');
+      // Run before the name was checked is refused; a check that finds the name free then
+      // enables Run again without any edit.
+      await typeInto(s, 'Set your model name', name);
       await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
       await s.waitFor('the unchecked message', async () => (await bodyText(s)).includes('Please make sure the ouput folder name is valid.'));
+      await s.waitFor('Run disabled by the refusal', async () => (await s.findAll('//button[normalize-space()="Run"][@disabled]')).length === 1);
+      await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
+      await s.waitFor('the free message', async () => (await bodyText(s)).includes('The model will be saved in the same output folder name.'));
+      await s.waitFor('Run enabled by the check', async () => (await s.findAll('//button[normalize-space()="Run"][not(@disabled)]')).length === 1);
+
+      // The check tells a taken name from a free one.
+      await typeInto(s, 'Set your model name', 'taken-name');
       await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
       await s.waitFor('the duplicate message', async () => (await bodyText(s)).includes('output model name is duplicated'));
       await typeInto(s, 'Set your model name', name);
@@ -202,8 +223,8 @@ test('opening a task window deletes only the terminals idle for more than a day'
   }
 });
 
-test('a run whose success marker never comes closes its window after 15 s and tells the main window nothing', { skip }, async () => {
-  const project = `e2e-nomarker-${process.pid}`;
+test('a run that fails on the server keeps its window open, shows its error and can run again; the main window hears nothing', { skip }, async () => {
+  const project = `e2e-runfails-${process.pid}`;
   await makeProject(project);
   try {
     // The toolkit refuses this account, so the script ends before it makes any folder.
@@ -213,18 +234,49 @@ test('a run whose success marker never comes closes its window after 15 s and te
         window.__events = [];
         for (const name of ['refresh-contents', 'change-selected-model'])
           window.__host.event.listen(name, () => window.__events.push(name));`);
-      const { main } = await openTrainWindow(s, project);
-      await chooseDataset(s, 'coco-mini');
-      for (const [placeholder, text] of [['512', '320'], ['16', '8'], ['30', '2']]) await typeInto(s, placeholder, text);
-      await typeInto(s, 'Set your model name', `nomarker-${process.pid}`);
-      await s.clickWhenFree('//button[normalize-space()="Check for Validity"]');
-      await s.waitFor('the free message', async () => (await bodyText(s)).includes('The model will be saved'));
+      const { main, train } = await openTrainWindow(s, project);
+      await fillTrainForm(s, `runfails-${process.pid}`);
       await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      const problem = await s.waitFor('the run\'s error', async () =>
+        s.execute(`return document.querySelector('[data-testid="run-problems"]')?.textContent ?? null`), 30000);
+      assert.match(problem, /The run ended with exit status 1 before it made its output\. Its last lines:/);
+      assert.match(problem, /AuthenticationError/);
+      assert.ok(!problem.includes('not-the-password'), 'the script and its password are not shown');
+      if (shots) await settledShot(shots, 'train-run-failed');
+      // Past the 15 s that once closed the window: it stays, and Run can be pressed again.
+      await new Promise((resolve) => setTimeout(resolve, 16_000));
+      assert.equal((await s.handles()).length, 2, 'the window stays');
+      await s.waitForElement('//button[normalize-space()="Run"][not(@disabled)]');
       await s.switchTo(main);
-      await s.waitFor('the Train window to close', async () => (await s.handles()).length === 1, 40000);
       assert.deepEqual(await s.execute('return window.__events'), []);
+      await s.switchTo(train);
     });
   } finally {
+    await removeTree(project);
+  }
+});
+
+test('a run whose script frame is lost with its connection stays open and says it may not have started', { skip }, async () => {
+  const project = `e2e-cut-${process.pid}`;
+  await makeProject(project);
+  const proxy = await startCuttingProxy(base(), "python - <<'EOF'");
+  try {
+    await withApp({ ...remembered(project), jupyterPort: String(proxy.port) }, async (s) => {
+      await openTrainWindow(s, project);
+      await fillTrainForm(s, `cut-${process.pid}`);
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      const problem = await s.waitFor('the notice', async () =>
+        s.execute(`return document.querySelector('[data-testid="run-problems"]')?.textContent ?? null`), 30000);
+      assert.equal(proxy.cuts, 1, 'the script frame was dropped');
+      assert.match(problem, /The run may not have started: the connection to its terminal (closed \(code \d+(: .*)?\)|failed \(.+\)) before anything came back from it\./);
+      assert.ok(!/code 0\b/.test(problem), `a real close code: ${problem}`);
+      await new Promise((resolve) => setTimeout(resolve, 16_000));
+      assert.equal((await s.handles()).length, 2, 'the window stays');
+      await s.waitForElement('//button[normalize-space()="Run"][not(@disabled)]');
+      assert.ok(!((await listing(`${project}/Trained models`)) ?? []).includes(`cut-${process.pid}`), 'nothing ran');
+    });
+  } finally {
+    await proxy.close();
     await removeTree(project);
   }
 });

@@ -6,6 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createWindow, rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { settledShot } from './lib/screenshot.mjs';
 import { listing, readText, removeTree, serverSettings, terminalNamesButSnapshots, writeText } from './lib/server.mjs';
 import { selectedRow, selectModel, waitForTree } from './lib/tree.mjs';
 
@@ -15,6 +16,9 @@ const PROJECT = 'demo-project';
 const TRAINED = `${PROJECT}/Trained models`;
 const COMPRESSED = `${PROJECT}/Compressed models`;
 const PRUNED = 'yolox-s-coco_PR_GM_0.5';
+
+// A folder to write screenshots of the windows' states into, for looking at them.
+const shots = process.env.HALYARD_TASK_SHOTS;
 
 const settings = () => ({ ...rememberedDemoAccount(), ...serverSettings(), projectPath: PROJECT });
 
@@ -90,6 +94,8 @@ test('three compression ratios run in three terminals into three folders; the ma
       await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
       await s.switchTo(main);
       await s.waitFor('the Compress window to close', async () => (await s.handles()).length === 1, 30000);
+      // Selected by the refresh the success starts, well before the next poll (30 s).
+      await s.waitFor('a new compression selected', async () => folders.includes(await selectedRow(s)), 10000);
       const made = (await terminalNames()).filter((name) => !before.includes(name));
       assert.equal(made.length, 3, `three terminals, one per run: ${made}`);
 
@@ -143,6 +149,39 @@ test('a conversion of a compressed model lands under that model\'s "Converted" f
   } finally {
     for (const folder of folders) await removeTree(`${converted}/${folder}`);
   }
+});
+
+test('a conversion whose output folders exist is refused before anything runs, naming them', { skip }, async () => {
+  const converted = `${COMPRESSED}/${PRUNED}/Converted`;
+  const seeded = await listing(converted);
+  // The seed converted the first device to FP16 only: a run of both data types would fail on FP16
+  // and, in the one script, never reach INT8.
+  const [taken, free] = ['FP16', 'INT8'].map((type) => `${PRUNED}_jetson-agx-orin_6.0_${type}`);
+  assert.ok(seeded.includes(taken) && !seeded.includes(free), `the seed's conversions: ${seeded}`);
+  await withApp(settings(), async (s) => {
+    await waitForTree(s, PROJECT, PRUNED);
+    await selectModel(s, PRUNED);
+    await recordEvents(s);
+    await openTaskWindow(s, 'Convert', async () =>
+      (await fieldValue(s, 'Path'))?.endsWith(`/demo-project/Compressed models/${PRUNED}/compressed_model.onnx`));
+    // The defaults: the first device with both data types.
+    await s.waitForElement('//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]');
+    await s.waitFor('both data types checked', async () =>
+      (await s.findAll('//*[@aria-label="Data Type"]//button[@aria-pressed="true"]')).length === 2);
+
+    const before = await terminalNames();
+    await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+    const refusal = await s.waitFor('the refusal', async () =>
+      s.execute(`return document.querySelector('[data-testid="run-failure"]')?.textContent ?? null`), 30000);
+    assert.match(refusal, new RegExp(`The output folder ${taken} exists already`));
+    assert.ok(!refusal.includes(free), 'the free folder is not named');
+    assert.match(refusal, /Nothing was run\. Existing conversions are kept/);
+    if (shots) await settledShot(shots, 'convert-folders-exist');
+    assert.equal((await s.handles()).length, 2, 'the window stays');
+    assert.deepEqual((await terminalNames()).filter((name) => !before.includes(name)), [], 'no terminal was made');
+    assert.equal(await runEnabled(s), true, 'Run can be pressed again once a data type is unchecked');
+    assert.deepEqual((await listing(converted)).sort(), [...seeded].sort(), 'nothing of the seed was touched');
+  });
 });
 
 test('a benchmark of a completed conversion writes its record and the main window selects the model', { skip }, async () => {

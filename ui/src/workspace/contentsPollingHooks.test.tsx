@@ -409,7 +409,7 @@ describe('project contents', () => {
 });
 
 describe('one-shot selection after a task', () => {
-  it('selects the new model at the next listing, once, and opens its results', async () => {
+  it('selects the new model at once, once, and opens its results', async () => {
     start();
     act(() => windows.setFocus(true));
     await passTime(0);
@@ -424,16 +424,33 @@ describe('one-shot selection after a task', () => {
     await act(() =>
       emitEvent('change-selected-model', { path: 'proj/Trained models/run2', task: 'train' }),
     );
-    expect(selectedModelInfo()).toEqual({});
-    expect(opened).toEqual([]);
-
-    await passTime(30_000);
+    await passTime(0);
     expect(selectedModelInfo().modelInfo?.paths.display_path).toBe('proj/Trained models/run2');
     expect(opened).toEqual(['train']);
 
     act(() => useContentsStore.getState().setSelectedPath('proj/Trained models/run1'));
     await passTime(60_000);
     expect(selectedModelInfo().modelInfo?.paths.display_path).toBe('proj/Trained models/run1');
+    expect(opened).toEqual(['train']);
+  });
+
+  it('reads the tree again for a model it does not hold yet, without waiting for the next poll', async () => {
+    start();
+    act(() => windows.setFocus(true));
+    await passTime(0);
+    const before = treeFetches();
+
+    // The refresh request was missed: only the selection request says there is a new model.
+    (root.proj as FakeTree)['Trained models'] = trainedModels({
+      run1: record('completed'),
+      run2: record('in_progress'),
+    });
+    await act(() =>
+      emitEvent('change-selected-model', { path: 'proj/Trained models/run2', task: 'train' }),
+    );
+    await passTime(100);
+    expect(treeFetches()).toBeGreaterThan(before);
+    expect(selectedModelInfo().modelInfo?.paths.display_path).toBe('proj/Trained models/run2');
     expect(opened).toEqual(['train']);
   });
 

@@ -292,15 +292,16 @@ export function useFocusPolling(): void {
 /**
  * The main window's answers to task windows: a refresh on "refresh-contents", and the selection of
  * the new model on "change-selected-model". `openResult` opens the finished task's result section.
- * The new model is only in the tree after the next listing, so its selection waits for the next
- * contents update (a fetch that starts or ends) and is made once; a later request replaces one
- * that has not been made yet.
+ * The selection is made once: at once when the tree already holds the model, else when the
+ * refresh that the request starts has ended (the next poll may be half a minute away); a later
+ * request replaces one that has not been made yet.
  */
 export function useContentsEvents(openResult: (task: TaskType | null) => void): void {
   const refresh = useRefreshAllContents();
   const query = useProjectContentsQuery(false);
   const index = useIndexOf(query);
-  const pending = useRef<ChangeSelectedModel | null>(null);
+  const pending = useRef<{ change: ChangeSelectedModel; refreshed: boolean } | null>(null);
+  const [heard, setHeard] = useState(0);
   useHostEvent(REFRESH_CONTENTS, () => {
     refresh().catch(logFailure('Refreshing the contents failed'));
   });
@@ -310,16 +311,25 @@ export function useContentsEvents(openResult: (task: TaskType | null) => void): 
       console.error(`Ignored a model selection of the wrong shape: ${JSON.stringify(payload)}`);
       return;
     }
-    pending.current = change;
+    const request = { change, refreshed: false };
+    pending.current = request;
+    setHeard((count) => count + 1);
+    refresh()
+      .catch(logFailure('Refreshing the contents failed'))
+      .finally(() => {
+        request.refreshed = true;
+        setHeard((count) => count + 1);
+      });
   });
-  const { isRefetching } = query;
   useEffect(() => {
-    const change = pending.current;
-    if (change === null) return;
+    const request = pending.current;
+    if (request === null) return;
+    const path = modelPathIn(index, request.change.path);
+    if (path === null && !request.refreshed) return;
     pending.current = null;
-    useContentsStore.getState().setSelectedPath(modelPathIn(index, change.path));
-    openResult(change.task);
-  }, [index, isRefetching, openResult]);
+    useContentsStore.getState().setSelectedPath(path);
+    openResult(request.change.task);
+  }, [index, heard, openResult]);
 }
 
 /**

@@ -88,7 +88,12 @@ describe('selectModel of a compressed model', () => {
       },
       training_info: { batch_size: 4, epochs: 3, status: 'completed' },
     });
-    expect(selection.modelInfo?.error_detail).toBeUndefined();
+    // The compression's own error details, for the Status row's error log.
+    expect(selection.modelInfo?.error_detail).toEqual({
+      name: 'E',
+      message: 'm',
+      data: { error_log: 'log' },
+    });
     expect(selection.modelInfo?.paths.trained_onnx_path).toBeUndefined();
     expect(ids(selection.benchmarkInfo)).toEqual(['proj/Compressed models/c1']);
     expect(selection.convertInfo).toBeUndefined();

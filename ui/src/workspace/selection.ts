@@ -271,6 +271,7 @@ export function compressedModelInfo(
   return {
     task_type: 'compress',
     status: record.status,
+    error_detail: record.error_detail,
     paths: {
       display_path: displayPath,
       origin_path: originPath(record.input_model_path),

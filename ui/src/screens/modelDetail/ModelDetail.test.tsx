@@ -259,11 +259,11 @@ describe('Train History', () => {
     expect(within(table).getByRole('button', { name: /Show less/ })).toBeInTheDocument();
   });
 
-  it('a compressed model shows two rows; its Path row leads to the source model', async () => {
+  it('a compressed model shows its Status, Path and Accuracy rows; its Path row leads to the source model', async () => {
     start();
     await showModel('m1_PR_GM_0.5');
     const table = screen.getByTestId('train-history');
-    expect(rowLabels(table)).toEqual(['Path', 'Accuracy (Best Epoch)']);
+    expect(rowLabels(table)).toEqual(['Status', 'Path', 'Accuracy (Best Epoch)']);
     fireEvent.click(within(table).getByText('proj/Trained models/m1'));
     await waitFor(() =>
       expect(screen.getByRole('heading', { level: 1 })).toHaveTextContent('proj/Trained models/m1'),

@@ -121,7 +121,12 @@ export function ModelDetail({
       <TrainHistory
         modelInfo={modelInfo}
         onPathClick={onPathClick}
-        onStatusError={() => showError('train', modelInfo.error_detail)}
+        onStatusError={() =>
+          showError(
+            modelInfo.task_type === 'compress' ? 'compress' : 'train',
+            modelInfo.error_detail,
+          )
+        }
       />
 
       <Heading>Experiments</Heading>

@@ -57,7 +57,7 @@ export function TrainHistory({
       rows={rows}
       labelWidth={180}
       useCollapse
-      collapseIndex={collapseIndex(modelInfo.task_type)}
+      collapseIndex={collapseIndex(modelInfo)}
       open={isOpen}
       onOpenChange={setIsOpen}
     />

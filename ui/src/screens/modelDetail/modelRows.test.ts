@@ -42,23 +42,42 @@ describe('modelRows', () => {
       'Input Shape',
       'Configuration',
     ]);
-    expect(collapseIndex('train')).toBe(4);
+    expect(collapseIndex(model())).toBe(4);
   });
 
-  it('a compressed model has no Status row and folds to Path and Accuracy', () => {
+  it.each([
+    ['failed', 'error'],
+    ['finished', 'completed'],
+  ])(
+    'a %s compressed model shows its own status, whatever its source did, and folds to Status, Path and Accuracy',
+    (_, status) => {
+      const compressed = model({
+        task_type: 'compress',
+        status,
+        paths: { display_path: 'p/Compressed models/c', origin_path: 'p/Trained models/m' },
+      });
+      expect(labels(compressed).slice(0, collapseIndex(compressed))).toEqual([
+        'Status',
+        'Path',
+        'Accuracy (Best Epoch)',
+      ]);
+      expect(modelRows(compressed).slice(0, 2)).toEqual([
+        { kind: 'status', label: 'Status', status },
+        { kind: 'path', label: 'Path', path: 'p/Trained models/m' },
+      ]);
+    },
+  );
+
+  it('a compressed model without a status folds to Path and Accuracy', () => {
     const compressed = model({
       task_type: 'compress',
+      status: undefined,
       paths: { display_path: 'p/Compressed models/c', origin_path: 'p/Trained models/m' },
     });
-    expect(labels(compressed).slice(0, collapseIndex('compress'))).toEqual([
+    expect(labels(compressed).slice(0, collapseIndex(compressed))).toEqual([
       'Path',
       'Accuracy (Best Epoch)',
     ]);
-    expect(modelRows(compressed)[0]).toEqual({
-      kind: 'path',
-      label: 'Path',
-      path: 'p/Trained models/m',
-    });
   });
 
   it('a trained model without a training status has no Status row', () => {

@@ -13,9 +13,18 @@ export type ModelRow =
   | { kind: 'inputShape'; label: 'Input Shape'; channel: string; inputSize: string }
   | { kind: 'configuration'; label: 'Configuration'; items: { name: string; value: string }[] };
 
-/** How many rows show while the table is folded. */
-export function collapseIndex(taskType: ModelInfo['task_type']): number {
-  return taskType === 'compress' ? 2 : 4;
+/**
+ * The status the Status row shows: a trained model's training status, a compressed model's own
+ * (a failed compression must not look healthy behind its source's status); none when unset.
+ */
+function rowStatus(modelInfo: ModelInfo): string | undefined {
+  return modelInfo.task_type === 'compress' ? modelInfo.status : modelInfo.training_info.status;
+}
+
+/** How many rows show while the table is folded: a compressed model's Status, Path and Accuracy. */
+export function collapseIndex(modelInfo: ModelInfo): number {
+  if (modelInfo.task_type !== 'compress') return 4;
+  return rowStatus(modelInfo) ? 3 : 2;
 }
 
 /** The path a click on the "Path" row leads to: a compressed model's source, else the model. */
@@ -50,10 +59,8 @@ function inputShapeTexts(detail: ModelInfo['model_detail']): {
 
 export function modelRows(modelInfo: ModelInfo): ModelRow[] {
   const rows: ModelRow[] = [];
-  const trainingStatus = modelInfo.training_info.status;
-  if (modelInfo.task_type === 'train' && trainingStatus) {
-    rows.push({ kind: 'status', label: 'Status', status: trainingStatus });
-  }
+  const status = rowStatus(modelInfo);
+  if (status) rows.push({ kind: 'status', label: 'Status', status });
   const info = modelInfo.training_info;
   rows.push(
     { kind: 'path', label: 'Path', path: modelRowPath(modelInfo) },

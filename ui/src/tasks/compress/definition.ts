@@ -2,6 +2,7 @@
 
 import { CompressIcon } from '../../shared/widgets/taskIcons';
 import type { ModelInfo } from '../../workspace/selection';
+import { contentsPathOf } from '../frame/outputFolders';
 import { defineTask } from '../frame/taskDefinitions';
 import {
   applyCompressPreset,
@@ -31,7 +32,11 @@ export const compressTask = defineTask('compress', {
   scriptName: 'compression',
   // One run per ratio typed, each in a terminal of its own.
   runs: (form) =>
-    compressScript
-      .terminalTexts(form)
-      .map(({ run, text }) => ({ text, select: compressionSelection(run) })),
+    compressScript.terminalTexts(form).map(({ run, text }) => ({
+      text,
+      select: compressionSelection(run),
+      outputFolders: [contentsPathOf(run.outputDir)],
+    })),
+  takenOutputHint:
+    'Existing compressions are kept: change or remove their ratios, or delete them in the main window first.',
 });

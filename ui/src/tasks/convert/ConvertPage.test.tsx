@@ -113,6 +113,19 @@ describe('conversion page', () => {
     expect(runButton()).toBeDisabled();
   });
 
+  it('refuses a Run whose output folders exist, naming them, and types nothing', async () => {
+    harness.folders.add('proj/Compressed models/m1_PR_GM_0.5/Converted/m1_PR_GM_0.5_orin_5.0_INT8');
+    await showPage();
+    await click(runButton());
+    await pass(0);
+    expect(screen.getByTestId('run-failure')).toHaveTextContent(
+      'The output folder m1_PR_GM_0.5_orin_5.0_INT8 exists already, and the toolkit does not write over results. Nothing was run.',
+    );
+    expect(harness.transport.sockets).toEqual([]);
+    expect(harness.closed).toEqual([]);
+    expect(runButton()).toBeEnabled();
+  });
+
   it('runs one script for every checked data type and selects the source model', async () => {
     await showPage();
     await click(runButton());

@@ -2,6 +2,7 @@
 
 import { ConvertMarkIcon } from '../../shared/widgets/icons';
 import type { ModelInfo } from '../../workspace/selection';
+import { contentsPathOf } from '../frame/outputFolders';
 import { defineTask } from '../frame/taskDefinitions';
 import {
   applyConvertPreset,
@@ -9,6 +10,7 @@ import {
   convertFormDefaults,
   convertFormSchema,
   convertSelection,
+  conversions,
 } from './form';
 import {
   buildConvertPreset,
@@ -56,5 +58,13 @@ export const convertTask = defineTask('convert', {
   },
   script: convertScript,
   scriptName: 'conversion',
-  runs: (form) => [{ text: convertScript.terminalText(form), select: convertSelection(form) }],
+  runs: (form) => [
+    {
+      text: convertScript.terminalText(form),
+      select: convertSelection(form),
+      outputFolders: conversions(form).map((conversion) => contentsPathOf(conversion.outputDir)),
+    },
+  ],
+  takenOutputHint:
+    'Existing conversions are kept: uncheck their data types, or delete them in the main window first.',
 });

@@ -102,7 +102,7 @@ describe('TaskFrame run', () => {
       await Promise.resolve();
     });
     await pass(0);
-    expect(socket.sent).toHaveLength(2);
+    expect(socket.sent).toHaveLength(3);
 
     socket.handlers.onMessage('["stdout","The folder has been created.\\r\\n"]');
     await pass(0);
@@ -133,6 +133,75 @@ describe('TaskFrame run', () => {
     await pass(1);
     expect(closed).toEqual(['Train']);
     expect(eventNames()).toEqual([]);
+  });
+
+  async function runWithOpenSocket() {
+    const transport = answering(() => jsonResponse(200, terminal));
+    showFrame(transport);
+    await pass(0);
+    fireEvent.click(screen.getByRole('button', { name: 'Run' }));
+    await vi.waitFor(() => expect(transport.sockets).toHaveLength(1));
+    const socket = transport.sockets[0];
+    await act(async () => {
+      socket.handlers.onOpen();
+      await Promise.resolve();
+    });
+    await pass(0);
+    return socket;
+  }
+
+  const frame = (text: string) => JSON.stringify(['stdout', text]);
+  const scriptEcho = "python - <<'EOF'\r\n> print(1)\r\n> EOF\r\n";
+
+  it('stays open with the last lines of a script that ended before its marker, Run enabled again', async () => {
+    const socket = await runWithOpenSocket();
+    socket.handlers.onMessage(frame(scriptEcho));
+    socket.handlers.onMessage(
+      frame('Traceback (most recent call last):\r\nFileExistsError: x already exists\r\n'),
+    );
+    socket.handlers.onMessage(frame('halyard-run-ended:1\r\n$ '));
+    await pass(0);
+    const problem = screen.getByTestId('run-problems');
+    expect(problem).toHaveTextContent(
+      'The run ended with exit status 1 before it made its output.',
+    );
+    expect(problem).toHaveTextContent('FileExistsError: x already exists');
+    expect(problem).not.toHaveTextContent('print(1)');
+    expect(screen.getByRole('button', { name: 'Run' })).toBeEnabled();
+    await pass(20_000);
+    expect(closed).toEqual([]);
+    expect(eventNames()).toEqual([]);
+  });
+
+  it.each([
+    ['closes with no close frame', 'the connection to its terminal closed (code 1006)'],
+    ['fails', 'the connection to its terminal failed (reset)'],
+  ])(
+    'stays open and says the run may not have started when the socket %s before anything came back',
+    async (how, why) => {
+      const socket = await runWithOpenSocket();
+      if (how === 'fails') socket.handlers.onError?.('reset');
+      socket.handlers.onClose?.(0, '');
+      await pass(0);
+      expect(screen.getByTestId('run-problems')).toHaveTextContent(
+        `The run may not have started: ${why} before anything came back from it.`,
+      );
+      await pass(20_000);
+      expect(closed).toEqual([]);
+      expect(screen.getByRole('button', { name: 'Run' })).toBeEnabled();
+    },
+  );
+
+  it('waits past 15 s, with the window usable, for a run that printed but made nothing yet', async () => {
+    const socket = await runWithOpenSocket();
+    socket.handlers.onMessage(frame(`${scriptEcho}Signing in\r\n`));
+    await pass(15_000);
+    expect(closed).toEqual([]);
+    expect(screen.getByTestId('run-waiting')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Run' })).toBeDisabled();
+    socket.handlers.onMessage(frame('The folder has been created.\r\n'));
+    await pass(500);
+    expect(closed).toEqual(['Train']);
   });
 
   it('stays open and says why when no terminal can be made', async () => {

@@ -12,6 +12,8 @@ import { ArrowIcon, GuideIcon } from '../../shared/widgets/icons';
 import { palette } from '../../shared/widgets/palette';
 import { taskFacts, type TaskType } from '../../shared/taskFacts';
 import { openDocumentationPage } from './documentation';
+import { RunProblems } from './RunProblems';
+import { STILL_WAITING_TEXT } from './runProblemTexts';
 import type { TaskRunPlan } from './useTaskRun';
 import { useTaskRun } from './useTaskRun';
 import { useTerminalCleanUp } from './useTerminalCleanUp';
@@ -41,7 +43,7 @@ export function TaskFrame({
   children: ReactNode;
 }) {
   const cleaning = useTerminalCleanUp();
-  const { running, failure, run } = useTaskRun(task);
+  const { running, waiting, failure, problems, run } = useTaskRun(task);
   return (
     <Box
       component="main"
@@ -77,6 +79,12 @@ export function TaskFrame({
           {failure}
         </Alert>
       )}
+      {problems.length > 0 && <RunProblems problems={problems} />}
+      {waiting && (
+        <Alert severity="info" data-testid="run-waiting" sx={{ mx: 3, mb: 1 }}>
+          {STILL_WAITING_TEXT}
+        </Alert>
+      )}
       <Box sx={{ display: 'flex', justifyContent: 'flex-end', gap: 1.5, px: 3, py: 2 }}>
         <Button variant="outlined" onClick={closeThisWindow}>
           Cancel
@@ -90,7 +98,7 @@ export function TaskFrame({
           Run
         </Button>
       </Box>
-      <BusyOverlay open={cleaning || running} />
+      <BusyOverlay open={cleaning || (running && !waiting)} />
     </Box>
   );
 }

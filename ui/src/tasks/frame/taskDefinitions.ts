@@ -36,6 +36,8 @@ export interface TaskCode<Preset, Form extends FieldValues, Setup, Inputs> {
   scriptName: string;
   /** One terminal per target, all started by one Run; throws when the form cannot run. */
   runs: (form: Form) => TaskRunTarget[];
+  /** What the user can do when output folders of a Run exist already; absent for a task that checks its own. */
+  takenOutputHint?: string;
 }
 
 export interface TaskDefinition<

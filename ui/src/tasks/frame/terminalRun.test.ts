@@ -4,6 +4,7 @@ import {
   jsonResponse,
   type FakeTransport,
 } from '../../bridge/testing/fakeTransport';
+import { RUN_END_COMMAND } from './runOutput';
 import { HISTORY_OFF, runInTerminal, SOCKET_OPEN_LIMIT_MS } from './terminalRun';
 
 const created = { name: '7', last_activity: '2024-01-01T00:00:00Z' };
@@ -14,13 +15,17 @@ function server(respond = () => jsonResponse(200, created)): FakeTransport {
 }
 
 function start(transport: FakeTransport, onSuccess = vi.fn()) {
+  const onOutput = vi.fn();
+  const onLost = vi.fn();
   const run = runInTerminal({
     connection: { serverUrl: 'http://gpu:8888', transport },
     text,
     successMarker: 'The folder has been created.',
     onSuccess,
+    onOutput,
+    onLost,
   });
-  return { run, onSuccess };
+  return { run, onSuccess, onOutput, onLost };
 }
 
 async function socketOf(transport: FakeTransport) {
@@ -33,20 +38,30 @@ afterEach(() => {
 });
 
 describe('runInTerminal', () => {
-  it('turns the history off, types the script as one message and reports every marker', async () => {
+  it('turns the history off, types the script as one message, then its end report, and reports every marker', async () => {
     const transport = server();
-    const { run, onSuccess } = start(transport);
+    const { run, onSuccess, onOutput } = start(transport);
     const socket = await socketOf(transport);
     socket.handlers.onOpen();
 
     await expect(run).resolves.toMatchObject({ name: '7' });
+    await vi.waitFor(() => expect(socket.sent).toHaveLength(3));
     expect(socket.sent).toEqual([
       JSON.stringify(['stdin', HISTORY_OFF]),
       JSON.stringify(['stdin', text]),
+      JSON.stringify(['stdin', RUN_END_COMMAND]),
     ]);
     socket.handlers.onMessage('["stdout", "working\\r\\n"]');
     socket.handlers.onMessage('["stdout", "The folder has been created.\\r\\n"]');
     expect(onSuccess).toHaveBeenCalledOnce();
+    socket.handlers.onMessage('["setup", {}]');
+    socket.handlers.onMessage('not json');
+    expect(onOutput.mock.calls.map(([frame]) => frame as string)).toEqual([
+      'working\r\n',
+      'The folder has been created.\r\n',
+      '',
+      '',
+    ]);
   });
 
   it("fails with the server's answer when no terminal can be made, opening no socket", async () => {
@@ -86,12 +101,33 @@ describe('runInTerminal', () => {
     await failure;
   });
 
-  it('ignores a socket that closes after the script was typed', async () => {
+  it.each([
+    [
+      'closes without a close frame',
+      (handlers: FakeTransport['sockets'][number]['handlers']) => handlers.onClose?.(0, ''),
+      'the connection to its terminal closed (code 1006)',
+    ],
+    [
+      'is closed by the server',
+      (handlers: FakeTransport['sockets'][number]['handlers']) =>
+        handlers.onClose?.(1011, 'terminal gone'),
+      'the connection to its terminal closed (code 1011: terminal gone)',
+    ],
+    [
+      'fails, and then closes',
+      (handlers: FakeTransport['sockets'][number]['handlers']) => {
+        handlers.onError?.('connection reset');
+        handlers.onClose?.(0, '');
+      },
+      'the connection to its terminal failed (connection reset)',
+    ],
+  ])('reports once a socket that %s after the script was typed', async (_, breakSocket, why) => {
     const transport = server();
-    const { run } = start(transport);
+    const { run, onLost } = start(transport);
     const socket = await socketOf(transport);
     socket.handlers.onOpen();
     await run;
-    expect(() => socket.handlers.onClose?.(1000, '')).not.toThrow();
+    breakSocket(socket.handlers);
+    expect(onLost.mock.calls).toEqual([[why]]);
   });
 });

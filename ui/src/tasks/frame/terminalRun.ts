@@ -1,6 +1,7 @@
 // Delivers a task script to the server: a session of its own, the script typed as one message
-// behind the history-off preamble, and its output watched for the task's success marker. The
-// script goes on running on the server whatever becomes of the window.
+// behind the history-off preamble and followed by the line that reports its end, and its output
+// watched for the task's success marker. The script goes on running on the server whatever
+// becomes of the window.
 
 import type { ServerConnection } from '../../workspace/connection';
 import type { AttachedTerminal } from '../../workspace/terminalChannel';
@@ -10,6 +11,7 @@ import {
   terminalPreamble,
   TerminalSessionError,
 } from '../../workspace/terminalSession';
+import { RUN_END_COMMAND } from './runOutput';
 
 /**
  * Typed before the script: the shell then writes no history file when it ends, so the account
@@ -34,7 +36,33 @@ export interface TerminalRun {
   successMarker: string;
   /** Runs for every output frame that carries the marker. */
   onSuccess: () => void;
+  /** The text of every output frame from the moment the script is typed, in arrival order. */
+  onOutput?: (frame: string) => void;
+  /**
+   * The socket failed or closed once the script had been typed, with why in words; runs once.
+   * The run's output stops here, whether or not the script runs on.
+   */
+  onLost?: (why: string) => void;
   openLimitMs?: number;
+}
+
+/**
+ * The text a terminal frame shows: the server sends `["stdout", text]`; anything else (another
+ * kind of message, or a frame that is not such an array) shows nothing.
+ */
+export function stdoutOf(frame: string): string {
+  try {
+    const message: unknown = JSON.parse(frame);
+    return Array.isArray(message) && message[0] === 'stdout' && typeof message[1] === 'string'
+      ? message[1]
+      : '';
+  } catch {
+    return '';
+  }
+}
+
+function closeText(code: number, reason: string): string {
+  return `code ${code}${reason ? `: ${reason}` : ''}`;
 }
 
 function runFailureText(failure: TerminalFailure): string {
@@ -44,7 +72,7 @@ function runFailureText(failure: TerminalFailure): string {
     case 'socket':
       return `The server terminal's connection failed: ${failure.message}`;
     case 'closed':
-      return `The server terminal closed before the script was typed (code ${failure.code}${failure.reason ? `: ${failure.reason}` : ''}).`;
+      return `The server terminal closed before the script was typed (${closeText(failure.code, failure.reason)}).`;
     case 'openTimeout':
       return `The server terminal did not open within ${failure.limitMs / 1000} s.`;
     case 'send':
@@ -58,24 +86,50 @@ function runFailureText(failure: TerminalFailure): string {
  * Resolves with the terminal once the script has been typed. Rejects, with a message for the
  * user, when the terminal cannot be created, or its socket fails, closes or does not open in time
  * before the script was typed; nothing has run on the server then, and the terminal is deleted.
+ * From the script on, the socket's end is reported to `onLost` instead.
  */
 export async function runInTerminal({
   connection,
   text,
   successMarker,
   onSuccess,
+  onOutput,
+  onLost,
   openLimitMs = SOCKET_OPEN_LIMIT_MS,
 }: TerminalRun): Promise<AttachedTerminal> {
+  // Set once the script is being typed; from then on the socket's end is the run's concern.
+  let typing = false;
+  let lost: string | null = null;
+  let typed = false;
+  const lose = (why: string) => {
+    if (!typing || lost !== null) return;
+    lost = why;
+    // A loss while the script was still being sent is told once the send has settled.
+    if (typed) onLost?.(why);
+  };
   const session = openTerminalSession(connection, {
     label: 'task',
     openLimitMs,
     onFrame: (frame) => {
+      // The marker first: a frame that also holds the end report belongs to a run that made it.
       if (frame.includes(successMarker)) onSuccess();
+      if (typing) onOutput?.(stdoutOf(frame));
     },
+    onError: (message) => lose(`the connection to its terminal failed (${message})`),
+    onClose: (code, reason) =>
+      lose(`the connection to its terminal closed (${closeText(code, reason)})`),
   });
   try {
     const name = await session.ready;
+    typing = true;
     await session.type(text);
+    typed = true;
+    if (lost !== null) {
+      onLost?.(lost);
+    } else {
+      // Failing to type the end report costs only the early failure notice, not the run.
+      session.type(RUN_END_COMMAND).catch(() => undefined);
+    }
     return {
       name,
       close: () => {

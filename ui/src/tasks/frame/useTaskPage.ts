@@ -13,7 +13,9 @@ import {
 } from 'react-hook-form';
 import { logFailure } from '../../bridge/errors';
 import type { TaskType } from '../../shared/taskFacts';
+import { useServerConnection } from '../../workspace/connectionContext';
 import { useSettingsStore } from '../../workspace/settingsStore';
+import { existingFolders, RunRefusal, takenFoldersText } from './outputFolders';
 import type { TaskDefinition } from './taskDefinitions';
 import { useTaskHandshake } from './taskHandshake';
 import type { TaskRunPlan } from './useTaskRun';
@@ -36,7 +38,7 @@ export interface TaskPage<Form extends FieldValues, Setup> {
   /** The script the code view shows; empty when it cannot be made. */
   exampleCode: string;
   /** What the task frame takes of the page: whose frame it is and the page's part of Run. */
-  frame: { task: TaskType; prepareRun: () => TaskRunPlan };
+  frame: { task: TaskType; prepareRun: () => Promise<TaskRunPlan> };
 }
 
 function exampleCodeOf<Form extends FieldValues>(
@@ -55,6 +57,7 @@ export function useTaskPage<Preset, Form extends FieldValues, Setup>(
   definition: TaskDefinition<TaskType, Preset, Form, Setup, never>,
   { onPreset, checkRun }: TaskPageOptions<Preset, Form> = {},
 ): TaskPage<Form, Setup> {
+  const connection = useServerConnection();
   const config = useSettingsStore((state) => state.config);
   const defaults = useMemo(() => definition.form.defaults(config), [definition, config]);
   const methods = useForm<Form>({
@@ -74,10 +77,17 @@ export function useTaskPage<Preset, Form extends FieldValues, Setup>(
     onPreset?.(preset);
   });
 
-  const prepareRun = (): TaskRunPlan => {
+  const prepareRun = async (): Promise<TaskRunPlan> => {
     const values = methods.getValues();
     checkRun?.(values);
-    return { runs: definition.runs(values) };
+    const runs = definition.runs(values);
+    const hint = definition.takenOutputHint;
+    if (hint !== undefined) {
+      const folders = runs.flatMap((target) => target.outputFolders ?? []);
+      const taken = await existingFolders(connection, folders);
+      if (taken.length > 0) throw new RunRefusal(takenFoldersText(taken, hint));
+    }
+    return { runs };
   };
 
   return {

@@ -1,7 +1,7 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import { describe, expect, it } from 'vitest';
-import { DatasetPicker, emptyDatasetsText } from './DatasetPicker';
+import { DatasetPicker, emptyDatasetsText, unreachableDatasetsText } from './DatasetPicker';
 
 let chosen: string;
 
@@ -23,6 +23,17 @@ const box = () => screen.getByRole('button', { name: /Dataset/ });
 const menu = () => screen.getByRole('menu');
 
 describe('DatasetPicker', () => {
+  it.each([
+    ['an empty folder', null, emptyDatasetsText],
+    ['a server that does not answer', 'timed out', unreachableDatasetsText('timed out')],
+  ])('without names, says why for %s', (_, unreachable, text) => {
+    render(
+      <DatasetPicker value="" onChange={() => undefined} options={[]} unreachable={unreachable} />,
+    );
+    fireEvent.click(box());
+    expect(menu()).toHaveTextContent(text);
+  });
+
   it('reads "Choose Dataset" until a name is chosen, which closes the menu', () => {
     render(<Page options={['coco', 'voc']} />);
     expect(box()).toHaveTextContent('Choose Dataset');

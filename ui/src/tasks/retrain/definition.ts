@@ -39,6 +39,8 @@ export const retrainTask = defineTask('retrain', {
     {
       text: retrainScript.terminalText(form),
       select: { path: trainedModelPath(form), task: null },
+      outputFolders: [trainedModelPath(form)],
     },
   ],
+  takenOutputHint: 'Open Retrain again from the main window to get the next free name.',
 });

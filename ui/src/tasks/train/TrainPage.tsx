@@ -4,6 +4,7 @@ import Stack from '@mui/material/Stack';
 import TextField from '@mui/material/TextField';
 import { useRef, useState } from 'react';
 import { Controller } from 'react-hook-form';
+import { reasonOf } from '../../bridge/errors';
 import { palette } from '../../shared/widgets/palette';
 import { useServerConnection } from '../../workspace/connectionContext';
 import { getContents } from '../../workspace/jupyterClient';
@@ -18,6 +19,7 @@ import { DatasetPicker } from '../pickers/DatasetPicker';
 import { GpuPicker } from '../pickers/GpuPicker';
 import { useFreshGpuStatus } from '../pickers/useFreshGpuStatus';
 import { trainTask } from './definition';
+import { useServerDatasets } from './useServerDatasets';
 import {
   applyModelChange,
   applyTaskChange,
@@ -27,6 +29,7 @@ import {
   type ListingOutcome,
   outputNameMessages,
   outputNameRunError,
+  outputNameUncheckableText,
   type OutputNameState,
   trainedModelsFolder,
   type TrainForm,
@@ -51,7 +54,8 @@ export function TrainPage() {
     },
   });
   const { form, defaults } = page;
-  const { control, getValues, setValue, setError, clearErrors, formState } = page.methods;
+  const serverDatasets = useServerDatasets(page.setup.datasets);
+  const { control, getValues, setValue, setError, clearErrors, trigger, formState } = page.methods;
 
   const replaceForm = (next: TrainForm) => {
     for (const key of Object.keys(next) as (keyof TrainForm)[]) {
@@ -74,12 +78,20 @@ export function TrainPage() {
       outcome = { ok: false, error };
     }
     const verdict = judgeOutputName(name, outcome);
-    if (verdict === null) return;
+    if (verdict === null) {
+      setError('outputModelName', {
+        type: 'unchecked',
+        message: outputNameUncheckableText(outcome.ok ? '' : reasonOf(outcome.error)),
+      });
+      return;
+    }
     setNameState(verdict);
     if (verdict === 'duplicate') {
       setError('outputModelName', { type: 'duplicate', message: outputNameMessages.duplicate });
     } else {
       clearErrors('outputModelName');
+      // The refusal of an earlier Run marked the form invalid; only validating it again lifts that.
+      await trigger();
     }
   };
 
@@ -140,7 +152,8 @@ export function TrainPage() {
       <Box sx={{ mb: 3 }}>
         <DatasetPicker
           value={form.datasetPath}
-          options={datasetsOfTask(page.setup.datasets, form.task)}
+          options={datasetsOfTask(serverDatasets.datasets, form.task)}
+          unreachable={serverDatasets.unreachable}
           onChange={(name) =>
             setValue('datasetPath', name, { shouldValidate: true, shouldDirty: true })
           }

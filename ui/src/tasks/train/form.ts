@@ -78,6 +78,11 @@ export const outputNameMessages = {
   unchecked: 'Please make sure the ouput folder name is valid.',
 } as const;
 
+/** Told on the name field when the listing failed for another reason than a missing folder. */
+export function outputNameUncheckableText(reason: string): string {
+  return `The name could not be checked, as the server does not answer (${reason}). Try again once it does.`;
+}
+
 /** The folder whose listing decides whether a name is taken. */
 export function trainedModelsFolder(projectPath: string): string {
   return `${projectPath}/${TRAINED_MODELS}`;

@@ -23,6 +23,8 @@ export interface TaskPageHarness {
   transport: FakeTransport;
   /** Labels of the windows the page closed. */
   closed: string[];
+  /** Contents paths the fake server holds; every other contents path is missing. */
+  folders: Set<string>;
 }
 
 /** Call in `beforeEach`; `tearDownTaskPage` in `afterEach`. */
@@ -42,7 +44,15 @@ export function setUpTaskPage(task: TaskType): TaskPageHarness {
     focus: () => Promise.resolve(),
   };
   let terminals = 0;
+  const folders = new Set<string>();
   const transport = fakeTransport((request) => {
+    const contents = /\/api\/contents\/([^?]*)/.exec(request.url);
+    if (request.method === 'GET' && contents !== null) {
+      const path = decodeURIComponent(contents[1] ?? '');
+      return folders.has(path)
+        ? jsonResponse(200, { name: path.split('/').at(-1), path, type: 'directory', content: [] })
+        : jsonResponse(404, { message: `No such file or directory: ${path}` });
+    }
     if (request.method === 'GET') return jsonResponse(200, []);
     terminals += 1;
     return jsonResponse(200, { name: String(terminals), last_activity: new Date().toISOString() });
@@ -50,7 +60,7 @@ export function setUpTaskPage(task: TaskType): TaskPageHarness {
   useSettingsStore.setState({
     config: { jupyterIp: 'http://gpu', jupyterPort: '8888', username: 'u@x.io', password: 'pw' },
   });
-  return { host, transport, closed };
+  return { host, transport, closed, folders };
 }
 
 export function tearDownTaskPage(): void {
