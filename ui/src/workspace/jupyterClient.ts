@@ -217,7 +217,7 @@ export async function createTerminal({
   }
   const address = `${connection.serverUrl}/api/terminals`;
   return expectTerminal(
-    await call(connection, 'POST', address, name === undefined ? undefined : { name }),
+    await call(connection, 'POST', address, name === undefined ? {} : { json: { name } }),
     'Creating a terminal',
   );
 }

@@ -25,6 +25,9 @@ describe('DialogFrame', () => {
     fireEvent.keyDown(screen.getByLabelText('Field'), { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(1);
     if (onKeyDown)
-      expect(onKeyDown.mock.calls.map(([event]) => event.key)).toEqual(['Enter', 'Escape']);
+      expect((onKeyDown.mock.calls as [{ key: string }][]).map(([event]) => event.key)).toEqual([
+        'Enter',
+        'Escape',
+      ]);
   });
 });
