@@ -1,5 +1,5 @@
 import { notifyManager, QueryClientProvider, type QueryClient } from '@tanstack/react-query';
-import { act, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { emitEvent } from '../bridge/host';
 import { createQueryClient } from '../shared/queryClient';
@@ -191,6 +191,8 @@ beforeEach(async () => {
 });
 
 afterEach(() => {
+  // Pages go while the host is still there, as in the app: their notifications are told on the way.
+  cleanup();
   notifyManager.setScheduler((callback) => setTimeout(callback, 0));
   queryClient.clear();
   delete window.__host;
