@@ -117,7 +117,7 @@ async function startSlowFilesProxy(missing = []) {
   };
 }
 
-test('Train History folds to four rows for a trained model and two for a compressed one; the compression figures', { skip }, async () => {
+test('Train History folds to four rows for a trained model and three for a compressed one; the compression figures', { skip }, async () => {
   await withApp(settings(), async (s) => {
     await selectModel(s, 'yolox-s-coco');
     assert.deepEqual(await historyLabels(s), ['Status', 'Path', 'Accuracy (Best Epoch)', 'Task / Model']);
@@ -134,8 +134,8 @@ test('Train History folds to four rows for a trained model and two for a compres
 
     await selectModel(s, 'mobilenetv3-l-cifar10_PR_GM_0.6');
     // Picking another model folds the table again.
-    await s.waitFor('the folded table', async () => (await historyLabels(s)).length === 2);
-    assert.deepEqual(await historyLabels(s), ['Path', 'Accuracy (Best Epoch)']);
+    await s.waitFor('the folded table', async () => (await historyLabels(s)).length === 3);
+    assert.deepEqual(await historyLabels(s), ['Status', 'Path', 'Accuracy (Best Epoch)']);
     await openSection(s, 'Compress');
     await s.waitForElement('[data-testid="compress-table"]');
     const rows = await s.execute(`return [...document.querySelectorAll('[data-testid="compress-table"] tbody tr')]
