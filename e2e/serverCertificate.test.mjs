@@ -68,13 +68,13 @@ test('a self-signed certificate is trusted on first use, pinned, and a changed o
     await s.clickWhenFree('//*[@data-testid="model-detail"]//button[normalize-space()="Download"]');
     await s.clickWhenFree('//*[@role="dialog"]//*[@role="checkbox"][normalize-space()="best.onnx"]');
     await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Ok"]');
+    // Saved: the dialog closes by itself.
     await s.waitFor('the file saved', async () =>
-      (await s.execute(`return document.querySelectorAll('[data-testid="download-path"]').length`)) === 1, 30000);
+      (await s.execute('return document.querySelectorAll(\'[role="dialog"]\').length')) === 0, 30000);
     const served = await fetch(`${server.url}/files/${PROJECT}/Trained%20models/resnet18-cifar10/best.onnx`, {
       headers: { Authorization: `token ${TOKEN}` },
     });
     assert.equal(readFileSync(path.join(home.dir, 'Downloads', 'best.onnx'), 'utf8'), await served.text());
-    await s.clickWhenFree('//*[@role="dialog"]//button[normalize-space()="Cancel"]');
 
     // A task window's terminal: a WebSocket to the pinned server.
     const main = (await s.handles())[0];
