@@ -135,7 +135,7 @@ test('a compressed model shows the method tabs and both latency views; Visualize
     const byDevice = chartById(charts, 'chart-latency-by-device');
     assert.equal(byDevice.title, 'Latency by Device');
     assert.equal(byDevice.bars, 2);
-    assert.deepEqual(byDevice.ticks, ['x86 CPU (FP32)', 'Jetson AGX Orin (FP1'], 'highest latency first, labels cut at 20');
+    assert.deepEqual(byDevice.ticks, ['x86 CPU (FP32)', 'Jetson A…Orin (FP16)'], 'highest latency first, labels cut in the middle');
     const byRatio = chartById(charts, 'chart-latency-by-ratio');
     assert.equal(byRatio.title, 'Latency by Compression Ratio');
     assert.deepEqual(byRatio.series, ['x86 CPU (FP32)']);
