@@ -37,14 +37,20 @@ function useXdgDownloads(home) {
 
 /** Clicks the model row whose label reads `name` exactly, whatever characters it holds. */
 async function openModel(s, name) {
-  const row = await s.waitFor(`the row of ${JSON.stringify(name)}`, () =>
-    s.execute(
+  // Found anew on each try: a refresh may redraw the row, or cover it for a moment.
+  await s.waitFor(`a click on the row of ${JSON.stringify(name)}`, async () => {
+    const row = await s.execute(
       `return [...document.querySelectorAll('[data-testid="model-tree"] [role="group"] [role="treeitem"]')]
          .find((item) => item.querySelector('.MuiTreeItem-label')?.textContent === arguments[0])
          ?.querySelector('.MuiTreeItem-content') ?? null`,
       [name],
-    ), 20000);
-  await s.click(Object.values(row)[0]);
+    );
+    if (!row) return false;
+    const element = Object.values(row)[0];
+    await s.untilStill(element);
+    await s.click(element);
+    return true;
+  }, 20000);
 }
 
 test('hostile folder names: the project loads, every model opens, one downloads, and an unreadable name costs its model only', { skip }, async () => {
