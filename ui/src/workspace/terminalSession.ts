@@ -22,6 +22,21 @@ const HISTORY_OFF = 'unset HISTFILE';
  */
 export const NO_CLOSE_FRAME = 1006;
 
+/**
+ * The text a terminal frame shows: the server sends `["stdout", text]`; anything else (another
+ * kind of message, or a frame that is not such an array) shows nothing.
+ */
+export function stdoutOf(frame: string): string {
+  try {
+    const message: unknown = JSON.parse(frame);
+    return Array.isArray(message) && message[0] === 'stdout' && typeof message[1] === 'string'
+      ? message[1]
+      : '';
+  } catch {
+    return '';
+  }
+}
+
 /** The first line typed into a session's terminal: history off, and the idle logout if any. */
 export function terminalPreamble(idleLogoutSeconds?: number): string {
   return idleLogoutSeconds === undefined

@@ -7,6 +7,7 @@ import type { ServerConnection } from '../../workspace/connection';
 import type { AttachedTerminal } from '../../workspace/terminalChannel';
 import {
   openTerminalSession,
+  stdoutOf,
   type TerminalFailure,
   terminalPreamble,
   TerminalSessionError,
@@ -44,21 +45,6 @@ export interface TerminalRun {
    */
   onLost?: (why: string) => void;
   openLimitMs?: number;
-}
-
-/**
- * The text a terminal frame shows: the server sends `["stdout", text]`; anything else (another
- * kind of message, or a frame that is not such an array) shows nothing.
- */
-export function stdoutOf(frame: string): string {
-  try {
-    const message: unknown = JSON.parse(frame);
-    return Array.isArray(message) && message[0] === 'stdout' && typeof message[1] === 'string'
-      ? message[1]
-      : '';
-  } catch {
-    return '';
-  }
 }
 
 function closeText(code: number, reason: string): string {

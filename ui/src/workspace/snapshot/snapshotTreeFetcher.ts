@@ -9,7 +9,7 @@ import { reasonOf } from '../../bridge/errors';
 import type { ServerConnection } from '../connection';
 import type { ContentsEntry } from '../contentsEntry';
 import { restTreeFetcher, type TreeFetcher, type TreeRequest } from '../contentsPolling';
-import { openTerminalSession, type TerminalSession } from '../terminalSession';
+import { openTerminalSession, stdoutOf, type TerminalSession } from '../terminalSession';
 import {
   type HeldSnapshot,
   installLines,
@@ -68,17 +68,6 @@ interface Held extends HeldSnapshot {
 function nonce(): string {
   const bytes = crypto.getRandomValues(new Uint8Array(12));
   return Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
-}
-
-function stdoutOf(frame: string): string {
-  try {
-    const message: unknown = JSON.parse(frame);
-    return Array.isArray(message) && message[0] === 'stdout' && typeof message[1] === 'string'
-      ? message[1]
-      : '';
-  } catch {
-    return '';
-  }
 }
 
 /** One terminal and the output of the run in flight. */
