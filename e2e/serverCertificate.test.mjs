@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { createWindow, launch, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
+import { launch, listGpusInTrainWindow, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
 import { guardedServer } from './lib/guardedServer.mjs';
 import { shotIfAsked } from './lib/screenshot.mjs';
 import { selfSignedCertificate, startTlsProxy } from './lib/tlsProxy.mjs';
@@ -77,16 +77,7 @@ test('a self-signed certificate is trusted on first use, pinned, and a changed o
     assert.equal(readFileSync(path.join(home.dir, 'Downloads', 'best.onnx'), 'utf8'), await served.text());
 
     // A task window's terminal: a WebSocket to the pinned server.
-    const main = (await s.handles())[0];
-    assert.deepEqual(await createWindow(s, 'Train', '/main/examplecode/train'), { ok: true, value: null });
-    await s.waitFor('the Train window', async () => (await s.handles()).length === 2);
-    await s.switchTo((await s.handles()).find((handle) => handle !== main));
-    await s.waitForElement('[data-testid="task-page"][data-task="train"]', 30000);
-    await s.clickWhenFree('//*[p[normalize-space()="GPUs"]]/following-sibling::*[1]//*[@aria-haspopup="menu"]');
-    await s.waitFor('the GPUs listed through the terminal', async () =>
-      (await s.findAll('//*[@role="menuitem"][.//p[contains(., "A100")]]')).length === 2, 30000);
-    await s.execute('window.close()');
-    await s.switchTo(main);
+    await listGpusInTrainWindow(s);
 
     // The server comes back with another certificate: refused, both fingerprints named, nothing sent.
     front.restartWith(renewed);

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { createWindow, launch, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
+import { launch, listGpusInTrainWindow, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
 import { readTree, waitForTree } from './lib/tree.mjs';
 import { guardedServer as guarded } from './lib/guardedServer.mjs';
 
@@ -113,15 +113,7 @@ test('a server with a token and a base path: set-up, tree, download and terminal
     assert.equal(readFileSync(path.join(home.dir, 'Downloads', 'best.onnx'), 'utf8'), served.content);
 
     // A task window reads the token itself; its GPU picker runs gpustat in a server terminal.
-    const main = (await s.handles())[0];
-    assert.deepEqual(await createWindow(s, 'Train', '/main/examplecode/train'), { ok: true, value: null });
-    await s.waitFor('the Train window', async () => (await s.handles()).length === 2);
-    await s.switchTo((await s.handles()).find((handle) => handle !== main));
-    await s.waitForElement('[data-testid="task-page"][data-task="train"]', 30000);
-    await s.clickWhenFree('//*[p[normalize-space()="GPUs"]]/following-sibling::*[1]//*[@aria-haspopup="menu"]');
-    await s.waitFor('the GPUs listed through the terminal', async () =>
-      (await s.findAll('//*[@role="menuitem"][.//p[contains(., "A100")]]')).length === 2, 30000);
-    await s.switchTo(main);
+    await listGpusInTrainWindow(s);
   } finally {
     await shutdown(app);
     const output = app.driver.log.join('');

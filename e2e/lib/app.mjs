@@ -113,6 +113,24 @@ export function createWindow(session, label, url, width = 872, height = 800, min
   );
 }
 
+/**
+ * Opens a Train window and waits for its GPU picker to list the server's GPUs (gpustat run in a
+ * server terminal, so the window's own REST calls and socket reached the server); closes it again.
+ */
+export async function listGpusInTrainWindow(session) {
+  const main = (await session.handles())[0];
+  const opened = await createWindow(session, 'Train', '/main/examplecode/train');
+  if (!opened.ok) throw new Error(`the Train window was refused: ${JSON.stringify(opened)}`);
+  await session.waitFor('the Train window', async () => (await session.handles()).length === 2);
+  await session.switchTo((await session.handles()).find((handle) => handle !== main));
+  await session.waitForElement('[data-testid="task-page"][data-task="train"]', 30000);
+  await session.clickWhenFree('//*[p[normalize-space()="GPUs"]]/following-sibling::*[1]//*[@aria-haspopup="menu"]');
+  await session.waitFor('the GPUs listed through the terminal', async () =>
+    (await session.findAll('//*[@role="menuitem"][.//p[contains(., "A100")]]')).length === 2, 30000);
+  await session.execute('window.close()');
+  await session.switchTo(main);
+}
+
 export async function pathname(session) {
   return new URL(await session.url()).pathname;
 }
