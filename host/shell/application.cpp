@@ -29,7 +29,10 @@ Application::Application(AppConfig config)
       workers_(4),
       credentials_(config_.credential_schema.empty() ? config_.bundle_identifier + ".Credential"
                                                      : config_.credential_schema),
-      notifier_(g_get_application_name() ? g_get_application_name() : config_.bundle_identifier) {
+      notifier_(g_get_application_name() ? g_get_application_name() : config_.bundle_identifier),
+      tunnel_(ssh_, [this](const nlohmann::json& state) {
+        broadcast({{"kind", "ssh"}, {"state", state}});
+      }) {
   // Over a file-size limit the kernel would end the process at the first write past it; ignored,
   // that write fails with EFBIG and the command that made it reports "File too large".
   std::signal(SIGXFSZ, SIG_IGN);
@@ -204,6 +207,7 @@ void Application::quit(int status) {
   // Ends at once: every persistent write has completed before its call returned, and tearing
   // down web views only delays the exit.
   std::fflush(nullptr);
+  tunnel_.close();
   ::_exit(status);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's application object: the one owner of windows, the web context, the event bus, the
-// store files, the network client, the downloader and the worker pool. Everything here runs on the
-// main thread unless a member says otherwise.
+// store files, the network client, the downloader, the worker pool and the SSH tunnel. Everything
+// here runs on the main thread unless a member says otherwise.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -23,6 +23,8 @@
 #include "gobject_ptr.h"
 #include "net.h"
 #include "notifier.h"
+#include "ssh/ssh_command.h"
+#include "ssh/tunnel_keeper.h"
 #include "store.h"
 #include "window.h"
 #include "worker_pool.h"
@@ -72,6 +74,10 @@ class Application : private WindowOwner {
   WorkerPool& workers() { return workers_; }
   Credentials& credentials() { return credentials_; }
   Notifier& notifier() { return notifier_; }
+  // How ssh is run (HALYARD_SSH_CONFIG read once, at start).
+  const ssh::SshCommand& ssh() const { return ssh_; }
+  // Its state changes go to every window as `{kind: 'ssh', state}`; it ends with the app.
+  ssh::TunnelKeeper& tunnel() { return tunnel_; }
 
   void set_commands(CommandTable commands) { commands_ = std::move(commands); }
   void set_close_request_handler(CloseRequestHandler handler) {
@@ -129,6 +135,8 @@ class Application : private WindowOwner {
   WorkerPool workers_;
   Credentials credentials_;
   Notifier notifier_;
+  ssh::SshCommand ssh_ = ssh::SshCommand::from_environment();
+  ssh::TunnelKeeper tunnel_;
   CommandTable commands_;
   CloseRequestHandler close_handler_;
   std::map<std::uint64_t, std::unique_ptr<Window>> windows_;

@@ -1,14 +1,20 @@
 #include "bridge.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 #include "args.h"
 #include "certificate_probe.h"
 #include "credentials.h"
 #include "dispatch_table.h"
+#include "main_thread.h"
 #include "notifier.h"
 #include "outside_input.h"
 #include "paths.h"
+#include "ssh/host_keys.h"
+#include "ssh/server_finder.h"
 
 namespace shell {
 namespace {
@@ -35,6 +41,29 @@ struct Call {
 };
 
 constexpr std::size_t kMaxPathParts = 64;
+// Every ssh call answers within this, whatever the far side does.
+constexpr std::chrono::seconds kSshCallLimit{20};
+
+// Runs `work` (which blocks on ssh) on a worker; its answer, or the HostError it throws, goes to
+// the page from the main loop.
+void answer_from_worker(Call& c, std::function<json()> work) {
+  c.app.workers().submit([work = std::move(work), reply = c.reply] {
+    std::optional<json> answer;
+    std::string error;
+    try {
+      answer = work();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    post_to_main([reply, answer = std::move(answer), error] {
+      if (answer) {
+        reply.resolve(*answer);
+      } else {
+        reply.reject(error);
+      }
+    });
+  });
+}
 
 // Answers with `value(result)` unless the call failed.
 template <typename Value>
@@ -288,6 +317,46 @@ const DispatchTable<Call>& operations() {
                              }
                            });
        }},
+      {"ssh.findServers",
+       [](Call& c) {
+         const std::string destination = c.str("destination");
+         ssh::check_destination(destination);
+         answer_from_worker(c, [ssh = c.app.ssh(), destination] {
+           return ssh::find_servers(ssh, destination, kSshCallLimit);
+         });
+       }},
+      {"ssh.trustHostKey",
+       [](Call& c) {
+         const std::string destination = c.str("destination");
+         const std::string fingerprint = c.str("fingerprint");
+         ssh::check_destination(destination);
+         answer_from_worker(c, [ssh = c.app.ssh(), destination, fingerprint] {
+           ssh::trust_host_key(ssh, destination, fingerprint, ssh::Deadline(kSshCallLimit));
+           return json(nullptr);
+         });
+       }},
+      {"ssh.openTunnel",
+       [](Call& c) {
+         ssh::TunnelTarget target;
+         target.destination = c.str("destination");
+         target.remote_port = c.integer("remotePort");
+         if (c.args.contains("remoteHost") && !c.args["remoteHost"].is_null()) {
+           target.remote_host = c.str("remoteHost");
+         }
+         c.app.tunnel().open(target, [reply = c.reply](int port, const std::string& error) {
+           if (error.empty()) {
+             reply.resolve({{"localPort", port}});
+           } else {
+             reply.reject(error);
+           }
+         });
+       }},
+      {"ssh.closeTunnel",
+       [](Call& c) {
+         c.app.tunnel().close();
+         c.reply.resolve(nullptr);
+       }},
+      {"ssh.tunnelState", [](Call& c) { c.reply.resolve(c.app.tunnel().state()); }},
       {"net.wsClose",
        [](Call& c) {
          c.app.net().close(c.integer("id"), c.window.id());
