@@ -23,6 +23,7 @@
   const labelWatchers = new Set();
   const focusWatchers = new Set();
   const notificationWatchers = new Set();
+  const sshWatchers = new Set();
   // Whether this page's window has the focus; undefined until the host has said.
   let focused;
   const sockets = new Map();
@@ -66,6 +67,11 @@
       case 'notification':
         notificationWatchers.forEach(function (w) {
           safely(w, message.tag);
+        });
+        break;
+      case 'ssh':
+        sshWatchers.forEach(function (w) {
+          safely(w, message.state);
         });
         break;
       case 'socket': {
@@ -256,6 +262,28 @@
       },
       certificate: function (url) {
         return call('net.certificate', { url: url });
+      },
+    },
+    // The app's SSH connection: the host runs OpenSSH and keeps one tunnel; it checks every
+    // argument itself.
+    ssh: {
+      findServers: function (args) {
+        return call('ssh.findServers', args);
+      },
+      trustHostKey: function (args) {
+        return call('ssh.trustHostKey', args);
+      },
+      openTunnel: function (args) {
+        return call('ssh.openTunnel', args);
+      },
+      closeTunnel: function () {
+        return call('ssh.closeTunnel');
+      },
+      tunnelState: function () {
+        return call('ssh.tunnelState');
+      },
+      onStateChanged: function (action) {
+        return watch(sshWatchers, action);
       },
     },
   };
