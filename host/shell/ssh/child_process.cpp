@@ -58,6 +58,7 @@ bool has_ended(pid_t pid, bool wait) {
 StartedChild start_child(const std::vector<std::string>& argv, bool capture_stdout) {
   StartedChild started;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
@@ -132,7 +133,7 @@ ChildRun run_child(const std::vector<std::string>& argv, const ChildLimits& limi
     }
     std::array<pollfd, 2> polled{};
     for (std::size_t i = 0; i < fds.size(); ++i) polled[i] = {*fds[i], POLLIN, 0};
-    const int waited = std::min<long>(left.count(), exited ? 0 : 100);
+    const int waited = exited ? 0 : static_cast<int>(std::min<long>(left.count(), 100));
     if (::poll(polled.data(), polled.size(), waited) < 0 && errno != EINTR) break;
     bool read_any = false;
     for (std::size_t i = 0; i < fds.size(); ++i) {

@@ -30,8 +30,8 @@ void signal_child(pid_t pid, int signal);
 
 struct ChildLimits {
   std::chrono::milliseconds time{20000};
-  std::size_t stdout_bytes = 64 * 1024;
-  std::size_t stderr_bytes = 16 * 1024;
+  std::size_t stdout_bytes = std::size_t{64} * 1024;
+  std::size_t stderr_bytes = std::size_t{16} * 1024;
 };
 
 struct ChildRun {

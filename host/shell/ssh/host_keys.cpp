@@ -39,7 +39,7 @@ class ProbeFolder {
 
 std::string read_small_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string text(64 * 1024, '\0');
+  std::string text(std::size_t{64} * 1024, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   return text;

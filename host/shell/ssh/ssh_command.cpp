@@ -81,7 +81,7 @@ std::vector<std::string> SshCommand::base(UnknownKeys unknown) const {
                                    "-o",
                                    "ConnectTimeout=10"};
   if (config_file_) {
-    args.push_back("-F");
+    args.emplace_back("-F");
     args.push_back(*config_file_);
   }
   return args;

@@ -28,7 +28,7 @@ std::string SshSettings::first(const std::string& keyword) const {
 
 std::string SshSettings::known_hosts_name() const {
   // ssh files a key under the alias exactly as written, port and all.
-  const std::string alias = first("hostkeyalias");
+  std::string alias = first("hostkeyalias");
   if (!alias.empty() && alias != "none") return alias;
   const std::string host = first("hostname");
   const std::string port = first("port");

@@ -26,7 +26,7 @@ struct TunnelKeeper::Child {
   guint stderr_source = 0;
   std::string stderr_tail;
 
-  static constexpr std::size_t kTailBytes = 16 * 1024;
+  static constexpr std::size_t kTailBytes = std::size_t{16} * 1024;
 
   // Reads what ssh said so far; false once it will say no more.
   bool read_stderr() {
@@ -222,7 +222,7 @@ void TunnelKeeper::child_ended(const std::string& stderr_tail) {
   failed(failure);
 }
 
-void TunnelKeeper::failed(SshFailure failure) {
+void TunnelKeeper::failed(const SshFailure& failure) {
   end_timers();
   end_child();
   status_ = Status::down;

@@ -58,7 +58,7 @@ class TunnelKeeper {
   void became_up();
   void child_ended(const std::string& stderr_tail);
   void forward_complained(const std::string& text);
-  void failed(SshFailure failure);
+  void failed(const SshFailure& failure);
   void end_child();
   void end_timers();
   void settle_openers(int port, const std::string& error);
