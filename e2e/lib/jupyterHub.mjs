@@ -62,7 +62,11 @@ export async function startJupyterHub({ user = 'alice' } = {}) {
       signal: AbortSignal.timeout(30_000),
     });
     const text = await answer.text();
-    return { status: answer.status, body: text ? JSON.parse(text) : null };
+    try {
+      return { status: answer.status, body: text ? JSON.parse(text) : null };
+    } catch {
+      return { status: answer.status, body: text };
+    }
   }
 
   async function waitUntil(what, check, ms = 120_000) {
