@@ -9,9 +9,9 @@ import sys
 
 HUB_STATE_DIR = os.environ["HUB_STATE_DIR"]
 sys.path.insert(0, os.environ["HUB_SIM_DIR"])
-import simctl  # noqa: E402  (the simulator's folder is known only now)
+import simctl  # on the path only from here on: the simulator's folder comes from the test
 
-c = get_config()  # noqa: F821  (provided by the hub when it loads this file)
+c = get_config()  # the hub provides get_config when it loads this file
 
 user = os.environ["HUB_USER"]
 instance = os.environ["HALYARD_SIM_INSTANCE"]
