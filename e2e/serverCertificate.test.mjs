@@ -1,7 +1,8 @@
 // HTTPS with the server's own certificate, trusted on first use. A token server behind an HTTPS
 // front with an openssl-made self-signed certificate: the first connection shows the certificate
 // and its fingerprint; trusting it makes the tree, a task window's terminal and a download (the
-// host's second client) work. The server restarted with a new certificate is refused, naming both
+// host's second client) work. The server restarted with a new certificate is refused, the main
+// window's notice and the dialog naming both
 // fingerprints, and no request reaches it, so the token does not either; a certificate made out to
 // another host name is shown as such before it can be trusted.
 import { test } from 'node:test';
@@ -29,6 +30,8 @@ async function typeInto(s, name, text) {
 }
 
 const submit = (s) => s.clickWhenFree('//*[@role="dialog"]//button[@type="submit"]');
+const noticeText = (s) =>
+  s.execute(`return document.querySelector('[data-testid="connection-notice"]')?.innerText ?? null`);
 const panelButton = (name) => `//*[@data-testid="server-certificate"]//button[normalize-space()="${name}"]`;
 
 
@@ -82,6 +85,12 @@ test('a self-signed certificate is trusted on first use, pinned, and a changed o
     // The server comes back with another certificate: refused, both fingerprints named, nothing sent.
     front.restartWith(renewed);
     const seenBefore = front.credentials.length;
+    // The main window, which has the focus, tells it at its next poll.
+    await s.waitFor('the changed certificate told in the notice', async () => {
+      const notice = (await noticeText(s)) ?? '';
+      return notice.includes(first.fingerprint) && notice.includes(renewed.fingerprint);
+    }, 60000);
+    await shotIfAsked('certificate-changed-notice');
     await s.clickWhenFree('button[aria-label="Settings"]');
     await s.clickWhenFree('//*[@role="menuitem"][normalize-space()="Server Host"]');
     await s.waitForElement('input[name="ip"]');

@@ -315,17 +315,25 @@ def terminal_settings():
     return [f"--ServerApp.terminado_settings={json.dumps({'shell_command': shell})}"]
 
 
-def jupyter_args(port, root, token="", base_url="/"):
+def server_options(root):
+    """How the server serves the workspace and its terminals, whoever starts it: this simulator,
+    or a hub starting it as a user's single-user server."""
     return [
-        PYTHON, "-m", "jupyter_server",
-        "--ServerApp.ip=127.0.0.1", f"--ServerApp.port={port}", "--ServerApp.port_retries=0",
         "--ServerApp.open_browser=False", "--ServerApp.allow_root=True",
-        f"--ServerApp.root_dir={root}", f"--ServerApp.token={token}",
-        f"--ServerApp.base_url={base_url}",
+        f"--ServerApp.root_dir={root}",
         "--ServerApp.disable_check_xsrf=True",
         "--FileContentsManager.delete_to_trash=False",
         "--FileContentsManager.always_delete_dir=True",
         *terminal_settings(),
+    ]
+
+
+def jupyter_args(port, root, token="", base_url="/"):
+    return [
+        PYTHON, "-m", "jupyter_server",
+        "--ServerApp.ip=127.0.0.1", f"--ServerApp.port={port}", "--ServerApp.port_retries=0",
+        f"--ServerApp.token={token}", f"--ServerApp.base_url={base_url}",
+        *server_options(root),
     ]
 
 

@@ -127,8 +127,12 @@ export async function listGpusInTrainWindow(session) {
   await session.clickWhenFree('//*[p[normalize-space()="GPUs"]]/following-sibling::*[1]//*[@aria-haspopup="menu"]');
   await session.waitFor('the GPUs listed through the terminal', async () =>
     (await session.findAll('//*[@role="menuitem"][.//p[contains(., "A100")]]')).length === 2, 30000);
-  await session.execute('window.close()');
+  // A page's own window.close() does not close an app window; the host does, as the window's
+  // close button would. Gone, it hands the focus back to the main window, which polls again.
   await session.switchTo(main);
+  const closed = await hostCall(session, `window.__host.window.close('Train')`);
+  if (!closed.ok) throw new Error(`the Train window did not close: ${JSON.stringify(closed)}`);
+  await session.waitFor('the Train window closed', async () => (await session.handles()).length === 1);
 }
 
 export async function pathname(session) {

@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import { fakeTransport } from '../bridge/testing/fakeTransport';
+import type { TransportResponse } from '../bridge/transport';
 import { JupyterError } from './jupyterError';
-import { connectionFailureText } from './connectionFailure';
+import { getServerStatus } from './jupyterClient';
+import { connectionFailureText, hubServerStoppedText } from './connectionFailure';
 
 const noAnswer = (reason: string) =>
   new JupyterError(`GET http://gpu:1/api/status got no answer: ${reason}`, {
@@ -27,6 +30,88 @@ describe('connectionFailureText', () => {
     [403, true, 'The token was refused'],
   ])('status %i with a token sent: %s gives %j', (status, tokenSent, text) => {
     const error = new JupyterError('denied', { status, body: null });
+    expect(connectionFailureText(error, tokenSent)).toBe(text);
+  });
+});
+
+/** What a hub's /user/alice/api/status answered, as JupyterHub 3 and its proxy do. */
+const hubStopped = "the user's server stopped";
+const hubAnswers: [string, TransportResponse, boolean, string][] = [
+  [
+    `${hubStopped}: the proxy hands the call to the hub, which sends it to its own page`,
+    { status: 302, headers: { location: '/hub/user/alice/api/status' }, body: '' },
+    true,
+    hubServerStoppedText,
+  ],
+  [
+    `${hubStopped}, under a hub living below a path of its own`,
+    { status: 307, headers: { location: '/jupyter/hub/user/alice/api/status' }, body: '' },
+    true,
+    hubServerStoppedText,
+  ],
+  [
+    `${hubStopped}: the hub's own page, asked with the token`,
+    {
+      status: 424,
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({
+        message:
+          'JupyterHub server no longer running at /user/alice/api/status. Restart the server at http://127.0.0.1:35009/hub/spawn/alice',
+      }),
+    },
+    true,
+    hubServerStoppedText,
+  ],
+  [
+    `${hubStopped}: a hub with the legacy status`,
+    {
+      status: 503,
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ message: 'JupyterHub server no longer running at /user/alice/' }),
+    },
+    true,
+    hubServerStoppedText,
+  ],
+  [
+    'the server running, asked without a token',
+    {
+      status: 403,
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ message: 'Forbidden', reason: null }),
+    },
+    false,
+    'The server asks for a token',
+  ],
+  [
+    'a server below /user/alice/ that sends the call to its login page is no hub',
+    {
+      status: 302,
+      headers: { location: '/user/alice/login?next=%2Fuser%2Falice%2Fapi%2Fstatus' },
+      body: '',
+    },
+    true,
+    'The server answered with status 302.',
+  ],
+  [
+    'a proxy that is out of service',
+    { status: 503, headers: { 'content-type': 'text/plain' }, body: 'Service Unavailable' },
+    true,
+    'The server answered with status 503.',
+  ],
+];
+
+describe("a hub in front of the user's server", () => {
+  it.each(hubAnswers)('%s', async (_, answer, tokenSent, text) => {
+    const transport = fakeTransport(() => answer);
+    const connection = {
+      serverUrl: 'http://127.0.0.1:35009/user/alice',
+      transport,
+      ...(tokenSent ? { token: 'hub-made-token' } : {}),
+    };
+    const error: unknown = await getServerStatus({ connection }).then(
+      () => null,
+      (reason: unknown) => reason,
+    );
     expect(connectionFailureText(error, tokenSent)).toBe(text);
   });
 });

@@ -20,17 +20,24 @@ export function isTokenFailure(error: unknown): boolean {
 }
 
 /**
- * Whether a hub answered in place of the user's stopped server: 424 (JupyterHub 2 and later),
- * 503 naming a server that is not running (earlier hubs and the proxy), or a redirect of a call
- * below /user/<name>/ to the hub's own pages (its spawn page).
+ * Whether a hub answered in place of the user's stopped server. A call with a token is not
+ * redirected, so it sees the hub's first answer: its proxy hands /user/<name>/… to the hub, which
+ * sends it on to its own /hub/user/<name>/…. Asked there, the hub answers 424 (JupyterHub 2 and
+ * later) or 503 naming a server that is not running (earlier hubs, or the legacy setting).
  */
 function isStoppedHubServer(error: JupyterError): boolean {
-  const { status, body } = error;
+  const { status, body, location } = error;
   if (status === 424) return true;
-  const text = typeof body === 'string' ? body : JSON.stringify(body ?? '');
-  if (status === 503) return /not running|spawn/i.test(text);
+  if (status === 503) {
+    const text = typeof body === 'string' ? body : JSON.stringify(body ?? '');
+    return /not running|no longer running|spawn/i.test(text);
+  }
   return (
-    status !== undefined && status >= 300 && status <= 399 && /\/user\/[^/]+\//.test(error.message)
+    status !== undefined &&
+    status >= 300 &&
+    status <= 399 &&
+    location !== undefined &&
+    /\/hub\/user\/[^/?#]+\//.test(location)
   );
 }
 

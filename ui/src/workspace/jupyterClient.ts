@@ -86,6 +86,7 @@ async function call(
     throw new JupyterError(`${method} ${url} failed with status ${status}${serverMessage(body)}`, {
       status,
       body,
+      ...(response.headers.location === undefined ? {} : { location: response.headers.location }),
     });
   }
   return body;

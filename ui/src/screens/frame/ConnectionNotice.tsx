@@ -46,7 +46,8 @@ export function ConnectionNotice() {
         </Typography>
         <Typography
           data-testid="connection-notice-reason"
-          sx={{ fontSize: 14, fontWeight: 700, color: 'warning.main' }}
+          // A certificate's fingerprints are one long word each: they wrap inside the notice.
+          sx={{ fontSize: 14, fontWeight: 700, color: 'warning.main', overflowWrap: 'anywhere' }}
         >
           {notice.reason}
         </Typography>
