@@ -123,6 +123,16 @@ test('a conversion of a compressed model lands under that model\'s "Converted" f
       const main = await openTaskWindow(s, 'Convert', async () =>
         (await fieldValue(s, 'Path'))?.endsWith(`/demo-project/Compressed models/${PRUNED}/compressed_model.onnx`));
 
+      // At 872 by 800 the example code lies below the fold: a hint says so and takes the user there.
+      const hint = '//button[normalize-space()="Example code below"]';
+      await s.waitForElement(hint);
+      if (shots) await settledShot(shots, 'convert-example-code-hint');
+      await s.clickWhenFree(hint);
+      await s.waitFor('the hint gone with the code in view', async () =>
+        (await s.findAll(hint)).length === 0 &&
+        s.execute(`const code = document.querySelector('[data-testid="example-code"]').getBoundingClientRect();
+          return code.top >= 0 && code.bottom <= window.innerHeight`));
+
       // The first framework, its first device and all its data types; the seed converted that
       // device already, so the user takes the other JetPack.
       await s.waitForElement('//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]');
