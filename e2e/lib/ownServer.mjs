@@ -17,23 +17,25 @@ const run = promisify(execFile);
 const valueIn = (output, key) => new RegExp(`^${key}=(.*)$`, 'm').exec(output)?.[1];
 
 /**
- * Starts the instance; resolves with {url, workspace, settings, stop(), start(), kill(), remove()}:
- * `workspace` is its root folder on this machine, `settings` are the app's server settings for it ({jupyterIp, jupyterPort}), `stop()` ends it as
- * an administrator would, `kill()` ends its Jupyter server at once with SIGKILL (its terminals'
- * shells lose their server with it), `start()` starts it again on the same ports and workspace,
+ * Starts the instance with the simulator settings `env` (SIM_TERMINALS, SIM_SETTLE_SEEDED_SECONDS,
+ * …) on a freshly seeded workspace. Resolves with {url, workspace, settings, stop(), start(),
+ * kill(), remove()}: `workspace` is its root folder on this machine, `settings` the app's server
+ * settings for it ({jupyterIp, jupyterPort}); `stop()` ends it as an administrator would, `kill()`
+ * ends its Jupyter server at once with SIGKILL (its terminals' shells lose their server with it),
+ * `start()` starts it again on the same ports and workspace (ending first whatever a kill left),
  * and `remove()` stops it for good and throws its files away.
  */
-export async function startOwnServer() {
+export async function startOwnServer(env = {}) {
   const state = mkdtempSync(path.join(tmpdir(), 'halyard-own-sim-'));
   const workspace = path.join(state, 'kept-workspace');
-  let env = { ...process.env, SIM_STATE_DIR: state };
+  let serverEnv = { ...process.env, ...env, SIM_STATE_DIR: state };
   let jupyterPid = null;
   const start = async () => {
-    const { stdout } = await run(path.join(simDir, 'start.sh'), ['--workspace', workspace], { env, timeout: 120_000 });
+    const { stdout } = await run(path.join(simDir, 'start.sh'), ['--workspace', workspace], { env: serverEnv, timeout: 120_000 });
     jupyterPid = Number(valueIn(stdout, 'JUPYTER_PID'));
     return stdout;
   };
-  const stop = () => run(path.join(simDir, 'stop.sh'), [], { env, timeout: 60_000 });
+  const stop = () => run(path.join(simDir, 'stop.sh'), [], { env: serverEnv, timeout: 60_000 });
   const remove = async () => {
     await stop().catch(() => undefined);
     rmSync(state, { recursive: true, force: true });
@@ -42,7 +44,7 @@ export async function startOwnServer() {
     const stdout = await start();
     const url = valueIn(stdout, 'JUPYTER_URL');
     const jupyterPort = valueIn(stdout, 'JUPYTER_PORT');
-    env = { ...env, SIM_JUPYTER_PORT: jupyterPort, SIM_ACCOUNT_PORT: new URL(valueIn(stdout, 'ACCOUNT_URL')).port };
+    serverEnv = { ...serverEnv, SIM_JUPYTER_PORT: jupyterPort, SIM_ACCOUNT_PORT: new URL(valueIn(stdout, 'ACCOUNT_URL')).port };
     const kill = async () => {
       const pid = jupyterPid;
       process.kill(pid, 'SIGKILL');
@@ -54,7 +56,6 @@ export async function startOwnServer() {
       settings: { jupyterIp: valueIn(stdout, 'JUPYTER_IP'), jupyterPort },
       stop,
       kill,
-      // A start ends first whatever a kill left of the instance (terminal shells, their jobs).
       start: async () => {
         await start();
       },
