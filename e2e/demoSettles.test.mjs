@@ -4,18 +4,11 @@
 // states staying in progress.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { rememberedDemoAccount, withApp } from './lib/app.mjs';
+import { startOwnServer } from './lib/ownServer.mjs';
 import { readTree, selectModel, waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
-const simDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../sim');
-const run = promisify(execFile);
 
 const PROJECT = 'demo-project';
 const TRAINING = 'mobilenetv3-flowers';
@@ -23,15 +16,6 @@ const TRAINING = 'mobilenetv3-flowers';
 const SETTLE_SECONDS = 40;
 const COLOURS = { completed: '#7697F5', in_progress: '#55BD6C' };
 const REFUSAL = 'Please complete your current task before starting a new experiment.';
-
-async function startSettlingServer(state) {
-  const { stdout } = await run(path.join(simDir, 'start.sh'), [], {
-    env: { ...process.env, SIM_STATE_DIR: state, SIM_SETTLE_SEEDED_SECONDS: String(SETTLE_SECONDS) },
-    timeout: 120_000,
-  });
-  const value = (key) => new RegExp(`^${key}=(.*)$`, 'm').exec(stdout)?.[1];
-  return { jupyterIp: value('JUPYTER_IP'), jupyterPort: value('JUPYTER_PORT') };
-}
 
 const colourOf = async (s, name) =>
   (await readTree(s)).flatMap((group) => group.models).find((model) => model.name === name)?.colour;
@@ -44,10 +28,9 @@ async function startCompress(s) {
 }
 
 test('the seeded training in progress completes, and Compress on it opens instead of being refused', { skip }, async () => {
-  const state = mkdtempSync(path.join(tmpdir(), 'halyard-settle-sim-'));
+  const server = await startOwnServer({ SIM_SETTLE_SEEDED_SECONDS: String(SETTLE_SECONDS) });
   try {
-    const server = await startSettlingServer(state);
-    await withApp({ ...rememberedDemoAccount(), ...server, projectPath: PROJECT }, async (s) => {
+    await withApp({ ...rememberedDemoAccount(), ...server.settings, projectPath: PROJECT }, async (s) => {
       await waitForTree(s, PROJECT, TRAINING);
       assert.equal(await colourOf(s, TRAINING), COLOURS.in_progress, 'in progress at first');
       await selectModel(s, TRAINING);
@@ -69,7 +52,6 @@ test('the seeded training in progress completes, and Compress on it opens instea
         s.execute(`return document.querySelector('input[aria-label="Target model directory"]')?.value.endsWith('/${TRAINING}/best_fx.pt')`), 30000);
     });
   } finally {
-    await run(path.join(simDir, 'stop.sh'), [], { env: { ...process.env, SIM_STATE_DIR: state }, timeout: 60_000 }).catch(() => undefined);
-    rmSync(state, { recursive: true, force: true });
+    await server.remove();
   }
 });

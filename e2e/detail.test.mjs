@@ -152,6 +152,25 @@ test('Train History folds to four rows for a trained model and three for a compr
   });
 });
 
+test('a failed compression shows its own status and error button, and the button shows its error', { skip }, async () => {
+  // The seed's ratio of 0.95 is beyond what pruning takes: the toolkit ended that run in "error".
+  const failed = 'yolox-s-coco_PR_GM_0.95';
+  const record = JSON.parse(await readText(`${PROJECT}/Compressed models/${failed}/metadata.json`));
+  assert.equal(record.status, 'error');
+  await withApp(settings(), async (s) => {
+    await selectModel(s, failed);
+    assert.deepEqual(await historyLabels(s), ['Status', 'Path', 'Accuracy (Best Epoch)']);
+    const status = await s.execute(`return document.querySelector('[data-testid="train-history"] [data-label="Status"] [role="cell"]').innerText`);
+    assert.equal(status.trim(), 'Error');
+    if (shots) await pageShot(s, 'detail-failed-compression');
+    await s.clickWhenFree('//*[@data-testid="train-history"]//*[@data-label="Status"]//button[@aria-label="Error Log"]');
+    const dialog = await s.waitFor('the error dialog', () =>
+      s.execute(`return document.querySelector('[role="dialog"]')?.innerText ?? null`));
+    for (const text of [record.error_detail.name, record.error_detail.message]) assert.ok(dialog.includes(text), `${text} in: ${dialog}`);
+    if (shots) await pageShot(s, 'detail-failed-compression-error');
+  });
+});
+
 test('Convert on a stopped model is refused with the failure toast and opens nothing', { skip }, async () => {
   await withApp(settings(), async (s) => {
     await selectModel(s, 'efficientformer-voc');

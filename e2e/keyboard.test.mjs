@@ -162,8 +162,16 @@ test('the whole path by keys alone: sign in, server, project, tree, a task run, 
       await s.waitFor('the run shown finished', async () =>
         (await readTree(s)).flatMap((g) => g.models).find((m) => m.name === RUN)?.colour === COMPLETED, 30000);
 
-      // Download its model file; Escape closes the dialog and gives the focus back to Download.
-      await tabTo(s, '[data-testid="model-detail"] button', { text: 'Download' });
+      // The Download dialog: Escape closes it and gives the focus back to Download.
+      const download = '[data-testid="model-detail"] button';
+      await tabTo(s, download, { text: 'Download' });
+      await s.press('Enter');
+      await s.waitFor('the Download dialog', () => dialogTitled(s, 'Download'));
+      await waitForFocusInside(s, DIALOG);
+      await escapeBackTo(s, download, 'Download');
+
+      // Download its model file: the dialog closes by itself once the file is saved, says where,
+      // and gives the focus back to Download for the next key.
       await s.press('Enter');
       await s.waitFor('the Download dialog', () => dialogTitled(s, 'Download'));
       await waitForFocusInside(s, DIALOG);
@@ -171,12 +179,12 @@ test('the whole path by keys alone: sign in, server, project, tree, a task run, 
       await s.press('Space');
       await tabTo(s, `${DIALOG} button`, { text: 'Ok', within: DIALOG });
       await s.press('Enter');
-      await s.waitFor('the file saved', async () =>
-        (await s.findAll('[data-testid="download-path"]')).length === 1, 30000);
-      assert.equal(readdirSync(downloads).length, 1, `one file in ${downloads}`);
-      await s.waitFor('the download done', async () =>
-        (await focusNow(s, { within: DIALOG })) !== null && (await s.findAll(`${DIALOG} button[disabled]`)).length === 0, 30000);
-      await escapeBackTo(s, '[data-testid="model-detail"] button', 'Download');
+      await s.waitFor('the dialog to close once the file is saved', async () => (await dialogCount(s)) === 0, 30000);
+      const saved = readdirSync(downloads);
+      assert.equal(saved.length, 1, `one file in ${downloads}: ${saved}`);
+      await s.waitFor('the toast saying where', async () =>
+        (await s.execute('return document.body.innerText')).includes(`Saved as ${path.join(downloads, saved[0])}`));
+      await waitForFocus(s, download, { text: 'Download' });
 
       // Delete the run from its row's menu (Shift+F10), confirmed in the dialog by keys.
       await tabTo(s, ROW, { text: RUN, back: true });

@@ -1,7 +1,9 @@
 // Desktop notifications for finished tasks, on the real app against the simulator, with a stand-in
 // notification service on the test session bus: a training that completes and one that fails give
-// one notification each; a click on one shows that model; without a service the app carries on.
+// one notification each; a click on one shows that model; tasks that finish together share one
+// notification; without a service the app carries on.
 import { test } from 'node:test';
+import { setTimeout as delay } from 'node:timers/promises';
 import assert from 'node:assert/strict';
 import { hostCall, rememberedDemoAccount, withApp } from './lib/app.mjs';
 import { startNotificationService } from './lib/notifications.mjs';
@@ -62,6 +64,44 @@ test('a completed and a failed training give one notification each; a click show
       await service.click(notices[1].id);
       await s.waitFor('the failed model selected', async () => (await selectedRow(s)) === FAILING);
       assert.equal(service.posted().length, 2);
+    });
+  } finally {
+    await service.stop();
+    await removeTree(project);
+  }
+});
+
+test('tasks that finish together give one notification counting them; one finishing later gets its own', { skip }, async () => {
+  const project = 'notify-group-project';
+  const together = ['run-a', 'run-b', 'run-c', 'run-d', 'run-e'];
+  await makeProject(project, Object.fromEntries([...together, 'run-late'].map((name) => [name, running])));
+  const service = await startNotificationService();
+  try {
+    await withApp(settings(project), async (s) => {
+      await waitForTree(s, project, 'run-late');
+      for (const name of together) await finish(project, name, name === 'run-c' ? 'error' : 'completed');
+      await hostCall(s, `window.__host.event.emit('refresh-contents')`);
+      await waitFor('the grouped notice', () => service.posted().length === 1, 30000);
+      const [grouped] = service.posted();
+      assert.equal(grouped.summary, '5 tasks finished: 4 completed, 1 failed');
+      const listed = /^(run-[a-e]), (run-[a-e]), (run-[a-e]) and 2 more$/.exec(grouped.body);
+      assert.ok(listed, grouped.body);
+      assert.deepEqual(grouped.actions, ['default', 'Show']);
+      // Nothing else of the five comes after the window that gathered them.
+      await delay(4000);
+      assert.equal(service.posted().length, 1);
+
+      // Its click shows the model the first of them belongs to.
+      await service.click(grouped.id);
+      await s.waitFor('the first model selected', async () => (await selectedRow(s)) === listed[1]);
+
+      await finish(project, 'run-late', 'completed');
+      await hostCall(s, `window.__host.event.emit('refresh-contents')`);
+      await waitFor('the late notice', () => service.posted().length === 2, 30000);
+      assert.deepEqual(
+        (({ summary, body }) => ({ summary, body }))(service.posted()[1]),
+        { summary: 'Training completed', body: 'run-late' },
+      );
     });
   } finally {
     await service.stop();

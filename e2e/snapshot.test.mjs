@@ -3,39 +3,16 @@
 // their PATH, show the same tree, say why in one console line, and raise no connection notice.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { promisify } from 'node:util';
 import { launch, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
+import { startOwnServer } from './lib/ownServer.mjs';
 import { readTree, waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 const simDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../sim');
-const run = promisify(execFile);
 const PROJECT = 'demo-project';
-
-/** A simulator instance of the test's own, started with `env` on a freshly seeded workspace. */
-async function startServer(env) {
-  const state = mkdtempSync(path.join(tmpdir(), 'halyard-snap-sim-'));
-  const serverEnv = { ...process.env, SIM_STATE_DIR: state, ...env };
-  const stop = async () => {
-    await run(path.join(simDir, 'stop.sh'), [], { env: serverEnv, timeout: 60_000 }).catch(() => undefined);
-    rmSync(state, { recursive: true, force: true });
-  };
-  try {
-    const { stdout } = await run(path.join(simDir, 'start.sh'), [], { env: serverEnv, timeout: 120_000 });
-    const port = /^JUPYTER_PORT=(\d+)$/m.exec(stdout)?.[1];
-    assert.ok(port, `the simulator printed no port: ${stdout}`);
-    return { port, stop };
-  } catch (error) {
-    await stop();
-    throw error;
-  }
-}
 
 const noticeText = (s) =>
   s.execute(`return document.querySelector('[data-testid="connection-notice"]')?.innerText ?? null`);
@@ -60,14 +37,9 @@ const trees = [];
 
 for (const { name, env, reason } of cases) {
   test(`${name}: the demo project's tree, ${reason ? 'over REST with one line why' : 'with no fallback'}`, { skip }, async () => {
-    const server = await startServer(env);
+    const server = await startOwnServer(env);
     const home = makeHome();
-    home.writeSettings({
-      ...rememberedDemoAccount(),
-      jupyterIp: 'http://127.0.0.1',
-      jupyterPort: server.port,
-      projectPath: PROJECT,
-    });
+    home.writeSettings({ ...rememberedDemoAccount(), ...server.settings, projectPath: PROJECT });
     const app = await launch(home);
     try {
       const s = app.session;
@@ -85,7 +57,7 @@ for (const { name, env, reason } of cases) {
     } finally {
       await shutdown(app);
       home.remove();
-      await server.stop();
+      await server.remove();
     }
   });
 }

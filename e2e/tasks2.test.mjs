@@ -123,6 +123,16 @@ test('a conversion of a compressed model lands under that model\'s "Converted" f
       const main = await openTaskWindow(s, 'Convert', async () =>
         (await fieldValue(s, 'Path'))?.endsWith(`/demo-project/Compressed models/${PRUNED}/compressed_model.onnx`));
 
+      // At 872 by 800 the example code lies below the fold: a hint says so and takes the user there.
+      const hint = '//button[normalize-space()="Example code below"]';
+      await s.waitForElement(hint);
+      if (shots) await settledShot(shots, 'convert-example-code-hint');
+      await s.clickWhenFree(hint);
+      await s.waitFor('the hint gone with the code in view', async () =>
+        (await s.findAll(hint)).length === 0 &&
+        s.execute(`const code = document.querySelector('[data-testid="example-code"]').getBoundingClientRect();
+          return code.top >= 0 && code.bottom <= window.innerHeight`));
+
       // The first framework, its first device and all its data types; the seed converted that
       // device already, so the user takes the other JetPack.
       await s.waitForElement('//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]');
@@ -232,4 +242,96 @@ test('a model without a completed conversion gets a Benchmark window that says s
     assert.match(await s.execute(`return document.body.innerText`), /There is no completed conversion of this model to benchmark\./);
     assert.equal(await runEnabled(s), false);
   });
+});
+
+test('a second Retrain of a model shows the next free name before Run and runs into it, the first one untouched', { skip }, async () => {
+  const compressed = 'yolox-s-coco_PR_L2_0.5';
+  const first = `Re_${compressed}`;
+  const next = `${first}_2`;
+  assert.ok((await listing(TRAINED)).includes(first), 'the seed retrained the model once');
+  assert.ok(!(await listing(TRAINED)).includes(next));
+  const firstRecord = await readText(`${TRAINED}/${first}/metadata.json`);
+  try {
+    await withApp(settings(), async (s) => {
+      await waitForTree(s, PROJECT, compressed);
+      await selectModel(s, compressed);
+      // Retrain is offered on its row of the Compress table, beside its source's other compressions.
+      await s.clickWhenFree('//*[@data-testid="experiments"]//button[normalize-space()="Compress"]');
+      // The section unfolds with a transition; a click aimed into it meanwhile may land beside.
+      await s.waitFor('the section to finish unfolding', () =>
+        s.execute(`return document.getAnimations()
+          .filter((a) => a.effect && a.effect.getTiming().iterations !== Infinity).length === 0`));
+      const [main] = await s.handles();
+      await s.clickWhenFree(`//tr[@data-name="${compressed}"]//button[@aria-label="Retrain"]`);
+      const handle = await s.waitFor('the Retrain window', async () => (await s.handles()).find((h) => h !== main), 30000);
+      await s.switchTo(handle);
+      await s.waitForElement('[data-testid="task-page"][data-task="retrain"]', 30000);
+      const directory = await s.waitFor('the next free name', async () => {
+        const value = await fieldValue(s, 'Model saved directory');
+        return value?.endsWith(`/${next}`) && value;
+      }, 30000);
+      // The root folder's name, then the project's trained models and the new name.
+      assert.match(directory, new RegExp(`^GPU server://[^/]+/${TRAINED}/${next}$`));
+      assert.ok((await s.execute('return document.body.innerText')).includes(`PROJECT_NAME = "${next}"`), 'the code names it too');
+      if (shots) await settledShot(shots, 'retrain-next-free-name');
+
+      // Batch size and epochs are the user's to give.
+      for (const [placeholder, text] of [['16', '8'], ['30', '2']]) {
+        await s.type(await s.waitForElement(`input[placeholder="${placeholder}"]`), text);
+      }
+      await s.waitFor('Run enabled', () => runEnabled(s), 30000);
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.switchTo(main);
+      await s.waitFor('the Retrain window to close', async () => (await s.handles()).length === 1, 60000);
+      await completed(s, `${TRAINED}/${next}/metadata.json`);
+      assert.equal(await readText(`${TRAINED}/${first}/metadata.json`), firstRecord, 'the first retraining is untouched');
+    });
+  } finally {
+    await removeTree(`${TRAINED}/${next}`);
+  }
+});
+
+test('a compression ratio whose output folder exists is refused before anything runs, naming it', { skip }, async () => {
+  const taken = 'yolox-s-coco_PR_GM_0.3';
+  const free = 'yolox-s-coco_PR_L2_0.45';
+  const seeded = await listing(COMPRESSED);
+  assert.ok(seeded.includes(taken) && !seeded.includes(free), `the seed's compressions: ${seeded}`);
+  const takenRecord = await readText(`${COMPRESSED}/${taken}/metadata.json`);
+  const wayOut = 'yolox-s-coco_PR_GM_0.35';
+  try {
+    await withApp(settings(), async (s) => {
+      await waitForTree(s, PROJECT, 'yolox-s-coco');
+      await selectModel(s, 'yolox-s-coco');
+      const main = await openTaskWindow(s, 'Compress', async () =>
+        (await fieldValue(s, 'Target model directory'))?.endsWith('/demo-project/Trained models/yolox-s-coco/best_fx.pt'));
+      await typeInto(s, 'Geometric Median ratio 1', '0.3');
+      await typeInto(s, 'L2 Norm ratio 1', '0.45');
+      await s.waitFor('Run enabled', () => runEnabled(s));
+
+      const before = await terminalNames();
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      const refusal = await s.waitFor('the refusal', async () =>
+        s.execute(`return document.querySelector('[data-testid="run-failure"]')?.textContent ?? null`), 30000);
+      assert.match(refusal, new RegExp(`The output folder ${taken} exists already`));
+      assert.ok(!refusal.includes(free), 'the free folder is not named');
+      assert.match(refusal, /Nothing was run\. Existing compressions are kept: change or remove their ratios/);
+      if (shots) await settledShot(shots, 'compress-folder-exists');
+      assert.equal((await s.handles()).length, 2, 'the window stays');
+      assert.deepEqual((await terminalNames()).filter((name) => !before.includes(name)), [], 'no terminal was made');
+      assert.deepEqual((await listing(COMPRESSED)).sort(), [...seeded].sort(), 'no compression was made');
+      assert.equal(await readText(`${COMPRESSED}/${taken}/metadata.json`), takenRecord, 'the existing one is untouched');
+
+      // The way out: with the ratio changed, both runs go ahead.
+      await s.execute(`document.querySelector('input[aria-label="Geometric Median ratio 1"]').select()`);
+      await typeInto(s, 'Geometric Median ratio 1', '0.35');
+      await s.waitFor('Run enabled', () => runEnabled(s));
+      await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+      await s.switchTo(main);
+      await s.waitFor('the Compress window to close', async () => (await s.handles()).length === 1, 30000);
+      for (const folder of [wayOut, free]) await completed(s, `${COMPRESSED}/${folder}/metadata.json`);
+      assert.equal(await readText(`${COMPRESSED}/${taken}/metadata.json`), takenRecord, 'the existing one is still untouched');
+    });
+  } finally {
+    for (const folder of [wayOut, free]) await removeTree(`${COMPRESSED}/${folder}`);
+  }
 });

@@ -1,6 +1,7 @@
 // A TCP relay in front of the Jupyter server that passes HTTP and terminal websockets through
-// unchanged until the app sends a websocket message holding a given text: that message is
-// dropped and the connection cut, as a network that fails just after the app sent it would.
+// unchanged and watches the messages the app sends over the terminals' websockets: one holding a
+// given text is dropped and its connection cut, as a network that fails just after the app sent
+// it would; or it is passed on and reported, for a test that then does something to the server.
 import net from 'node:net';
 
 /**
@@ -42,8 +43,38 @@ function clientFrames(buffer) {
  * {port, cuts, close()}; `cuts` counts the connections cut.
  */
 export async function startCuttingProxy(target, cutAt) {
-  const upstream = new URL(target);
   const state = { cuts: 0 };
+  const relay = await startRelay(target, (text) => {
+    if (!text.includes(cutAt)) return 'pass';
+    state.cuts += 1;
+    return 'cut';
+  });
+  return {
+    port: relay.port,
+    get cuts() {
+      return state.cuts;
+    },
+    close: relay.close,
+  };
+}
+
+/**
+ * Relays 127.0.0.1:port to `target` (http://host:port) unchanged; calls `onSeen()` each time a
+ * websocket message whose text includes `text` has been passed on. Resolves with {port, close()}.
+ */
+export function startWatchingProxy(target, text, onSeen) {
+  return startRelay(target, (message) => {
+    if (message.includes(text)) setImmediate(onSeen);
+    return 'pass';
+  });
+}
+
+/**
+ * The relay of both proxies: `judge(text)` says of every message a client sends over a terminal's
+ * websocket whether it is passed on ('pass') or dropped with its connection ('cut').
+ */
+async function startRelay(target, judge) {
+  const upstream = new URL(target);
   const sockets = new Set();
   const server = net.createServer((client) => {
     const server = net.connect(Number(upstream.port), upstream.hostname);
@@ -68,8 +99,7 @@ export async function startCuttingProxy(target, cutAt) {
       }
       const frames = clientFrames(pending);
       for (const frame of frames) {
-        if (frame.text.includes(cutAt)) {
-          state.cuts += 1;
+        if (judge(frame.text) === 'cut') {
           client.destroy();
           server.destroy();
           return;
@@ -93,9 +123,6 @@ export async function startCuttingProxy(target, cutAt) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     port: server.address().port,
-    get cuts() {
-      return state.cuts;
-    },
     close: () =>
       new Promise((resolve) => {
         for (const socket of sockets) socket.destroy();

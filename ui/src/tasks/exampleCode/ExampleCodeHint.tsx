@@ -2,15 +2,25 @@ import Button from '@mui/material/Button';
 import { useEffect, useState } from 'react';
 import { ExpandIcon } from '../../shared/widgets/icons';
 
-/** Whether `element` lies wholly below what its scrolling ancestors show. */
+/**
+ * Below this share of the code panel in view, the code counts as below the fold: what shows is a
+ * strip of its frame, not its code (the Train window at 872 by 800 shows some 20 px of it).
+ */
+const SHOWN_SHARE = 0.25;
+
+/** Whether `element` lies (nearly) wholly below what its scrolling ancestors show. */
 function useBelowTheFold(element: HTMLElement | null): boolean {
   const [below, setBelow] = useState(false);
   useEffect(() => {
     if (element === null || typeof IntersectionObserver === 'undefined') return undefined;
-    const observer = new IntersectionObserver(([entry]) => {
-      const bottom = entry.rootBounds?.bottom ?? window.innerHeight;
-      setBelow(!entry.isIntersecting && entry.boundingClientRect.top >= bottom);
-    });
+    const observer = new IntersectionObserver(
+      ([entry]) => {
+        const top = entry.rootBounds?.top ?? 0;
+        // Its top inside or under the view: the rest is below, not scrolled past above.
+        setBelow(entry.intersectionRatio < SHOWN_SHARE && entry.boundingClientRect.top > top);
+      },
+      { threshold: [0, SHOWN_SHARE] },
+    );
     observer.observe(element);
     return () => observer.disconnect();
   }, [element]);
