@@ -1,7 +1,8 @@
 // The lines typed into the snapshot terminal. The program is a fixed text installed once per server
 // under a name made from that text, so an app with a newer program installs it beside the older
 // one; what varies per run (the project, the run's marker word, what the app already holds) only
-// ever reaches the shell as quoted arguments, never as code.
+// ever reaches the shell as one quoted argument, and the running program as a line of data, never
+// as code.
 
 import programText from './projectSnapshot.py?raw';
 
@@ -49,21 +50,47 @@ export function markerOf(nonce: string, word: string): string {
   return `@@${nonce}@@${word}`;
 }
 
-/**
- * The line that runs the program for one project, or says by a marker why it cannot: no python3
- * on the terminal's PATH, or the program not installed yet.
- */
-export function runLine(projectPath: string, nonce: string, held?: HeldSnapshot): string {
+/** One request to the program: which project, the word that marks its answer, what is held. */
+export interface SnapshotRequest {
+  projectPath: string;
+  nonce: string;
+  held?: HeldSnapshot;
+  /** The answer comes zlib-compressed in base64, a tenth of the text through the terminal. */
+  deflate: boolean;
+}
+
+function requestText({ projectPath, nonce, held, deflate }: SnapshotRequest): string {
   if (!isSnapshotProjectPath(projectPath)) throw new Error('not a project path');
   if (!/^[A-Za-z0-9]{1,64}$/.test(nonce)) throw new Error('not a marker word');
-  const since = held ? ` ${shellQuote(String(held.now))} ${shellQuote(held.digest)}` : '';
-  const marker = (word: string) => `printf '@@%s@@${word}\\n' ${nonce}`;
+  return JSON.stringify({
+    project: projectPath,
+    nonce,
+    ...(held ? { since: held.now, digest: held.digest } : {}),
+    deflate,
+  });
+}
+
+/**
+ * The line that starts the program in place of the shell, answering `request` first and then
+ * staying for the next ones (see `requestLine`); or that says by a marker why it cannot: no python3
+ * on the terminal's PATH, or the program not installed yet. The program ending ends the terminal.
+ */
+export function startLine(request: SnapshotRequest): string {
+  const text = shellQuote(requestText(request));
+  const marker = (word: string) => `printf '@@%s@@${word}\\n' ${request.nonce}`;
   return (
     `if ! command -v python3 >/dev/null 2>&1; then ${marker('NOPYTHON')}; ` +
     `elif [ ! -f ${PROGRAM_FILE} ]; then ${marker('ABSENT')}; ` +
-    `else python3 -I ${PROGRAM_FILE} "$JUPYTER_SERVER_ROOT" ${shellQuote(projectPath)} ` +
-    `${nonce}${since} 2>/dev/null || ${marker('FAILED')}; fi\n`
+    `else exec python3 -I -S ${PROGRAM_FILE} "$JUPYTER_SERVER_ROOT" ${text} 2>/dev/null || ${marker('FAILED')}; fi\n`
   );
+}
+
+/**
+ * A request typed to the program once it runs: one line, data only, never code. Its leading "#"
+ * makes it a comment should the line ever reach a shell instead.
+ */
+export function requestLine(request: SnapshotRequest): string {
+  return `#${requestText(request)}\n`;
 }
 
 /**
