@@ -206,7 +206,12 @@ class Walk:
             raise Refused("unreadable", f"{node.api_path} is not a readable file")
         try:
             with open(node.os_path, "rb") as handle:
-                data = handle.read(MAX_FILE_BYTES + 1)
+                # A read asks for as many bytes as the file holds: asked for the bound, Python makes
+                # a buffer of that size for every file, which costs more than the whole walk.
+                limit = min(os.fstat(handle.fileno()).st_size, MAX_FILE_BYTES) + 1
+                data = handle.read(limit)
+                if len(data) == limit:
+                    data += handle.read(MAX_FILE_BYTES + 1 - len(data))
         except OSError as error:
             raise Refused("unreadable", f"{node.api_path}: {error.strerror}") from None
         if len(data) > MAX_FILE_BYTES:

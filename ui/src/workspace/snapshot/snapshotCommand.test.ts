@@ -20,19 +20,26 @@ import {
 let scratch = '';
 afterEach(() => rmSync(scratch, { recursive: true, force: true }));
 
-/** A shell whose PATH holds bash's tools and, when asked, a python3 that records its arguments. */
+/**
+ * A shell whose PATH holds bash's tools and, when asked, a python3 that records how it was called
+ * (its own path first) and that, asked for its interpreter, names another such program elsewhere.
+ */
 function shell(withPython: boolean) {
   scratch = mkdtempSync(join(tmpdir(), 'snapshot-command-'));
   const bin = join(scratch, 'bin');
   const cache = join(scratch, 'cache');
+  const interpreter = join(scratch, 'versions', 'python3.11');
   mkdirSync(bin);
+  mkdirSync(join(interpreter, '..'));
   for (const tool of ['mkdir', 'base64', 'mv', 'rm', 'touch']) {
     execFileSync('ln', ['-s', execFileSync('which', [tool]).toString().trim(), join(bin, tool)]);
   }
   if (withPython) {
-    writeFileSync(join(bin, 'python3'), `#!/bin/sh\nprintf '%s\\0' "$@" > "${scratch}/args"\n`, {
-      mode: 0o755,
-    });
+    const recorder =
+      `#!/bin/sh\nif [ "$3" = -c ]; then echo '${interpreter}'; exit; fi\n` +
+      `printf '%s\\0' "$0" "$@" > "${scratch}/args"\n`;
+    writeFileSync(join(bin, 'python3'), recorder, { mode: 0o755 });
+    writeFileSync(interpreter, recorder, { mode: 0o755 });
   }
   const run = (text: string, root = '/srv/the root') =>
     execFileSync('/bin/bash', ['--noprofile', '--norc'], {
@@ -40,7 +47,7 @@ function shell(withPython: boolean) {
       env: { PATH: bin, HOME: scratch, XDG_CACHE_HOME: cache, JUPYTER_SERVER_ROOT: root },
     }).toString();
   const args = () => readFileSync(join(scratch, 'args'), 'utf8').split('\0').slice(0, -1);
-  return { run, args, program: join(cache, 'halyard', PROGRAM_NAME) };
+  return { run, args, program: join(cache, 'halyard', PROGRAM_NAME), bin, interpreter };
 }
 
 const HOSTILE = [
@@ -55,7 +62,7 @@ describe('the start line', () => {
   it.each(HOSTILE)(
     'hands the program %j in one request argument, with the held result',
     (project) => {
-      const { run, args, program } = shell(true);
+      const { run, args, program, bin } = shell(true);
       mkdirSync(join(program, '..'), { recursive: true });
       writeFileSync(program, '');
       const held = { now: 1.5, digest: "d'x" };
@@ -63,7 +70,13 @@ describe('the start line', () => {
         '',
       );
       const [request, ...before] = args().reverse();
-      expect(before.reverse()).toEqual(['-I', '-S', program, '/srv/the root']);
+      expect(before.reverse()).toEqual([
+        join(bin, 'python3'),
+        '-I',
+        '-S',
+        program,
+        '/srv/the root',
+      ]);
       expect(JSON.parse(request)).toEqual({
         project,
         nonce: 'abc123',
@@ -81,7 +94,7 @@ describe('the start line', () => {
     const line = requestLine({ projectPath: project, nonce: 'n5', deflate: true });
     expect(line.match(/\n/g)).toEqual(['\n']);
     expect(JSON.parse(line.slice(1))).toMatchObject({ project, nonce: 'n5' });
-    expect(run(`cd ${JSON.stringify(scratch)}\n${line}echo *\n`)).toBe('bin\n');
+    expect(run(`cd ${JSON.stringify(scratch)}\n${line}echo *\n`)).toBe('bin versions\n');
   });
 
   it('marks a missing python3 and a missing program, and never prints a marker in the echo', () => {
@@ -117,6 +130,17 @@ describe('the install', () => {
     expect(run(installLines('n3'))).toContain('@@n3@@INSTALLED');
     expect(readFileSync(program, 'utf8')).toBe(SNAPSHOT_PROGRAM);
     expect(PROGRAM_NAME).toMatch(/^project-snapshot-[0-9a-f]{16}\.py$/);
+  });
+
+  it('notes the interpreter python3 stands for, and starts python3 again once it is gone', () => {
+    const { run, args, bin, interpreter } = shell(true);
+    run(installLines('n6'));
+    const request = { projectPath: 'p', nonce: 'n6', deflate: true };
+    run(startLine(request));
+    expect(args()[0]).toBe(interpreter);
+    rmSync(interpreter);
+    run(startLine(request));
+    expect(args()[0]).toBe(join(bin, 'python3'));
   });
 
   it('says FAILED when the cache folder cannot be made', () => {

@@ -22,6 +22,12 @@ function textHash(text: string): string {
 export const PROGRAM_FOLDER = '"${XDG_CACHE_HOME:-$HOME/.cache}/halyard"';
 export const PROGRAM_NAME = `project-snapshot-${textHash(SNAPSHOT_PROGRAM)}.py`;
 const PROGRAM_FILE = `${PROGRAM_FOLDER}/${PROGRAM_NAME}`;
+/**
+ * The interpreter python3 stood for when the program was installed. A python3 on the PATH is often
+ * a version manager's script that costs a second and more before Python starts; the interpreter
+ * itself starts in a tenth of that. Used while it is there; python3 again when it is gone.
+ */
+const INTERPRETER_FILE = `${PROGRAM_FOLDER}/python3-path`;
 
 /**
  * A project path the program accepts and the shell can take as one quoted word: "/"-separated
@@ -81,7 +87,9 @@ export function startLine(request: SnapshotRequest): string {
   return (
     `if ! command -v python3 >/dev/null 2>&1; then ${marker('NOPYTHON')}; ` +
     `elif [ ! -f ${PROGRAM_FILE} ]; then ${marker('ABSENT')}; ` +
-    `else exec python3 -I -S ${PROGRAM_FILE} "$JUPYTER_SERVER_ROOT" ${text} 2>/dev/null || ${marker('FAILED')}; fi\n`
+    `else p=; read -r p 2>/dev/null < ${INTERPRETER_FILE}; [ -x "$p" ] || p=python3; ` +
+    `exec "$p" -I -S ${PROGRAM_FILE} "$JUPYTER_SERVER_ROOT" ${text} 2>/dev/null || ` +
+    `${marker('FAILED')}; fi\n`
   );
 }
 
@@ -95,16 +103,20 @@ export function requestLine(request: SnapshotRequest): string {
 
 /**
  * The lines that install the program: written to a temporary name and renamed, so a broken-off
- * install never leaves a program under its real name; then the marker `INSTALLED` (or `FAILED`).
+ * install never leaves a program under its real name; then the marker `INSTALLED` (or `FAILED`),
+ * and the interpreter python3 stands for is noted for the next starts.
  */
 export function installLines(nonce: string): string {
   const encoded = btoa(String.fromCharCode(...new TextEncoder().encode(SNAPSHOT_PROGRAM)));
   const lines = encoded.match(/.{1,76}/g) ?? [];
   const temporary = `${PROGRAM_FILE}.$$`;
+  const interpreterTemporary = `${INTERPRETER_FILE}.$$`;
   return (
     `mkdir -p -m 700 ${PROGRAM_FOLDER} && base64 -d > ${temporary} <<'HALYARD_PROGRAM_END' && ` +
     `mv -f ${temporary} ${PROGRAM_FILE} && printf '@@%s@@INSTALLED\\n' ${nonce} || ` +
     `{ rm -f ${temporary}; printf '@@%s@@FAILED\\n' ${nonce}; }\n` +
-    `${lines.join('\n')}\nHALYARD_PROGRAM_END\n`
+    `${lines.join('\n')}\nHALYARD_PROGRAM_END\n` +
+    `python3 -I -S -c 'import sys; print(sys.executable)' > ${interpreterTemporary} 2>/dev/null && ` +
+    `mv -f ${interpreterTemporary} ${INTERPRETER_FILE} || rm -f ${interpreterTemporary}\n`
   );
 }
