@@ -250,18 +250,9 @@ class Walk:
         return built
 
 
-def digest_of(tree):
-    """The listing without the texts: equal digests mean the same names, sizes and times."""
-
-    def bare(entries):
-        return [
-            {k: (bare(v) if k == "content" and isinstance(v, list) else v)
-             for k, v in entry.items() if k != "content" or isinstance(v, list)}
-            for entry in entries
-        ]
-
-    text = json.dumps(bare(tree), sort_keys=True, ensure_ascii=True)
-    return hashlib.sha256(text.encode("ascii")).hexdigest()
+def digest_of(signature):
+    """Equal digests mean the same entries with the same status: names, sizes, times, modes."""
+    return hashlib.sha256(repr(signature).encode("utf-8", "surrogateescape")).hexdigest()
 
 
 def valid_project(project):
@@ -279,8 +270,6 @@ class Reader:
     def __init__(self, root):
         self.root = root
         self.listings = {}
-        # project -> (the digest last sent, the signature of the walk that gave it)
-        self.sent = {}
 
     def snapshot(self, project, since, digest):
         root = self.root
@@ -299,17 +288,12 @@ class Reader:
         walk = Walk(os.path.abspath(root), since, self.listings)
         walk.check_link(os_project)
         nodes = walk.listing(project, os_project, status, 0)
-        # A file rewritten within one tick of the file system's clock keeps its listing: only a
+        current = digest_of(walk.signature)
+        # A file rewritten within one tick of the file system's clock keeps its status: only a
         # result with nothing changed lately may say "unchanged".
-        settled = digest is not None and not walk.any_changed(nodes)
-        if settled and self.sent.get(project) == (digest, walk.signature):
-            return {"format": FORMAT, "now": now, "digest": digest, "unchanged": True}
-        tree = walk.entries_of(nodes)
-        current = digest_of(tree)
-        self.sent[project] = (current, walk.signature)
-        if settled and digest == current:
+        if digest == current and not walk.any_changed(nodes):
             return {"format": FORMAT, "now": now, "digest": current, "unchanged": True}
-        return {"format": FORMAT, "now": now, "digest": current, "tree": tree}
+        return {"format": FORMAT, "now": now, "digest": current, "tree": walk.entries_of(nodes)}
 
     def answer(self, request):
         try:
@@ -380,9 +364,11 @@ def requests_from(stream):
 def quiet_terminal(stream):
     """No echo, no line editing: the typed requests reach the program as sent, of any length."""
     try:
+        import termios
         import tty
 
-        tty.setraw(stream)
+        # At once, and keeping what was typed already: the default waits and drops pending input.
+        tty.setraw(stream, termios.TCSANOW)
     except (ImportError, OSError):
         pass
 
@@ -397,10 +383,11 @@ def main(argv):
         return 2
     reader = Reader(argv[1])
     out = sys.stdout
-    emit(out, first["nonce"], reader.answer(first), first.get("deflate") is True)
     stdin = sys.stdin.fileno()
+    # Before the first answer: the next request is typed as soon as it arrives.
     if os.isatty(stdin):
         quiet_terminal(stdin)
+    emit(out, first["nonce"], reader.answer(first), first.get("deflate") is True)
     for text in requests_from(stdin):
         request = parse_request(text)
         if request is not None:
