@@ -104,6 +104,7 @@ test('every server shows the same tree', { skip }, () => {
       ...expected.filter((row) => !actual.includes(row)).map((row) => `- ${row}`),
       ...actual.filter((row) => !expected.includes(row)).map((row) => `+ ${row}`),
     ];
-    assert.deepEqual(other.tree, first.tree, `${other.name} against ${first.name}:\n${diff.join('\n') || '(the same rows, in another order)'}`);
+    const shown = diff.length > 0 ? diff : ['the same rows in another order:', ...expected.map((r) => `- ${r}`), ...actual.map((r) => `+ ${r}`)];
+    assert.deepEqual(other.tree, first.tree, `${other.name} against ${first.name}:\n${shown.join('\n')}`);
   }
 });
