@@ -7,7 +7,7 @@
 // - the ways a result can reach the page, each from one start of the program: printed through the
 //   terminal as JSON or deflated, or written to a file below the root and fetched with one request
 //   (a file in the hidden cache folder cannot be fetched: the server refuses hidden paths).
-// Run by bench/snapshotPhases.sh.
+// BENCH_ROUNDS (default 5) runs of each way, in turns. Run by bench/snapshotPhases.sh.
 import { rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
@@ -34,13 +34,14 @@ import {
   withHeldTexts,
 } from "../ui/src/workspace/snapshot/snapshotResult";
 import { openTerminalSession, stdoutOf } from "../ui/src/workspace/terminalSession";
-import { table } from "./lib.mjs";
+import { median, table } from "./lib.mjs";
 import { createSyntheticProject } from "./syntheticProject";
 
 const serverUrl = process.env.JUPYTER_URL ?? "";
 const workspace = process.env.WORKSPACE_DIR ?? "";
 if (serverUrl === "" || workspace === "") throw new Error("run bench/snapshotPhases.sh");
 const delayMs = Number(process.env.BENCH_DELAY_MS ?? 150);
+const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const models = Number(process.env.BENCH_MODELS ?? 300);
 const trained = Math.round((models * 2) / 3);
 const { projectPath } = createSyntheticProject(workspace, `phases-${models}`, {
@@ -147,29 +148,46 @@ const ways: (string | number)[][] = [];
   await until(installed);
   const oneShot = (request: SnapshotRequest, into = "") =>
     `python3 -I -S ${program} "$JUPYTER_SERVER_ROOT" ${shellQuote(JSON.stringify({ project: request.projectPath, nonce: request.nonce, deflate: request.deflate }))} </dev/null${into}\n`;
-  for (const deflate of [false, true]) {
+  const throughTerminal = async (deflate: boolean) => {
     const request = ask(deflate);
-    const { rows } = await run(shell, "", request, oneShot(request));
-    ways.push([`terminal, ${deflate ? "deflated, base64" : "JSON"}`, rows.at(-1)![2]]);
-  }
-  for (const deflate of [false, true]) {
+    const started = performance.now();
+    await run(shell, "", request, oneShot(request));
+    return performance.now() - started;
+  };
+  const throughFile = async (deflate: boolean) => {
     const request = ask(deflate);
     const file = `snapshot-result-${request.nonce}.txt`;
     const done = word();
     output = "";
     const started = performance.now();
     await shell.type(
-      oneShot(request, ` > "$JUPYTER_SERVER_ROOT"/${file}`).trimEnd() + `; printf '@@%s@@INSTALLED\\n' ${done}\n`,
+      oneShot(request, ` > "$JUPYTER_SERVER_ROOT"/${file}`).trimEnd() +
+        `; printf '@@%s@@INSTALLED\\n' ${done}\n`,
     );
     await until(done);
-    const answer = await fetch(`${connection.serverUrl}/files/${file}`, { headers: authHeaders(connection) });
-    const whole = await answer.text();
-    const read = readRunOutput(whole, request.nonce);
+    const answer = await fetch(`${connection.serverUrl}/files/${file}`, {
+      headers: authHeaders(connection),
+    });
+    const read = readRunOutput(await answer.text(), request.nonce);
     if (read?.kind !== "result") throw new Error("the file holds no result");
-    const text = deflate ? await inflatedResult(read.text) : read.text;
-    parseSnapshotResult(text, projectPath);
-    ways.push([`file below the root + one fetch, ${deflate ? "deflated, base64" : "JSON"}`, ms(started, performance.now())]);
+    parseSnapshotResult(deflate ? await inflatedResult(read.text) : read.text, projectPath);
+    const took = performance.now() - started;
     rmSync(path.join(workspace, file), { force: true });
+    return took;
+  };
+  const candidates: [string, () => Promise<number>][] = [
+    ["terminal, JSON", () => throughTerminal(false)],
+    ["terminal, deflated, base64", () => throughTerminal(true)],
+    ["file below the root + one fetch, JSON", () => throughFile(false)],
+    ["file below the root + one fetch, deflated, base64", () => throughFile(true)],
+  ];
+  // Taken in turns, so that a busy moment of the machine falls on every way alike.
+  const times = candidates.map(() => [] as number[]);
+  for (let round = 0; round < ROUNDS; round += 1) {
+    for (const [index, [, measure]] of candidates.entries()) times[index].push(await measure());
+  }
+  for (const [index, [label]] of candidates.entries()) {
+    ways.push([label, median(times[index]).toFixed(0), Math.min(...times[index]).toFixed(0)]);
   }
   shell.dispose();
 }
@@ -206,4 +224,6 @@ console.log(
   ]),
 );
 console.log(`\nThe ways a result reaches the page (one program start each; ${delayMs} ms per request)`);
-console.log(table([["way", "ms, typed to checked result"], ...ways]));
+console.log(
+  table([["way", `ms typed to checked result, median of ${ROUNDS}`, "fastest"], ...ways]),
+);
