@@ -1,7 +1,8 @@
 // The project tree read on the server in one go: the snapshot program runs in a terminal of the
 // window's own (never one a task window shows), and its result stands in for the thousands of
-// contents requests a large project takes. Polls ask only for what changed since the tree the
-// window holds. Whatever goes wrong (no terminals, no python3, a refusal, a result that does not
+// contents requests a large project takes. The program starts once in place of the terminal's shell
+// and stays for the window's polls, each one line typed; a poll asks only for what changed since
+// the tree the window holds, and the result comes compressed. Whatever goes wrong (no terminals, no python3, a refusal, a result that does not
 // check out), that server is read over REST as before, one console line says why, and the snapshot
 // is tried again after a while.
 
@@ -44,7 +45,10 @@ const TAIL_CHARS = 96;
  * of task windows in the server's list.
  */
 export const SNAPSHOT_TERMINAL_PREFIX = 'halyard_snapshot_';
-/** The snapshot shell logs itself out after this long at its prompt, between polls. */
+/**
+ * The snapshot shell logs itself out after this long at its prompt, should the program never start;
+ * the program, once started, ends after as long without a request.
+ */
 const IDLE_LOGOUT_S = 120;
 
 export interface SnapshotFetcherOptions {
