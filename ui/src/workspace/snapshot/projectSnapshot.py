@@ -106,8 +106,10 @@ class Walk:
         self.real_root = os.path.realpath(root)
         self.since = since
         # Folder path -> (its status when listed, the names kept): a folder whose status has not
-        # changed holds the same names.
+        # changed holds the same names. `listed` holds this walk's folders only, so that the
+        # program keeps no more than the project it was last asked for.
         self.listings = listings
+        self.listed = {}
         self.listed_at = time.time()
         self.started = time.monotonic()
         self.entries = 0
@@ -130,6 +132,7 @@ class Walk:
         key = signature_of(status)
         cached = self.listings.get(os_dir)
         if cached is not None and cached[0] == key:
+            self.listed[os_dir] = cached
             return cached[1]
         names = []
         for name in os.listdir(os_dir):
@@ -141,7 +144,7 @@ class Walk:
                 names.append(name)
         recent = self.listed_at - CHANGE_MARGIN_S
         if max(status.st_mtime, status.st_ctime) < recent:
-            self.listings[os_dir] = (key, names)
+            self.listed[os_dir] = (key, names)
         return names
 
     def listing(self, api_dir, os_dir, status, depth):
@@ -288,6 +291,7 @@ class Reader:
         walk = Walk(os.path.abspath(root), since, self.listings)
         walk.check_link(os_project)
         nodes = walk.listing(project, os_project, status, 0)
+        self.listings = walk.listed
         current = digest_of(walk.signature)
         # A file rewritten within one tick of the file system's clock keeps its status: only a
         # result with nothing changed lately may say "unchanged".
