@@ -14,5 +14,8 @@ bench/derivations.sh
 # The project read through the snapshot program and over REST, side by side at 0, 50 and 150 ms
 # per request: first load, an unchanged poll, a poll after one model changed.
 bench/snapshotFetch.sh
+# Where one snapshot reading spends its time at 150 ms per request, and the ways its result can
+# travel (through the terminal as JSON or deflated, or as a file fetched with one request).
+bench/snapshotPhases.sh
 # About 25 minutes: every request of the app is held 5 s (BENCH_DELAY_MS) on its way to the server.
 bench/slowServer.sh

@@ -46,7 +46,7 @@ for (const { name, env, reason } of cases) {
       await waitForTree(s, PROJECT, 'resnet18-cifar10');
       // Long enough for a fallback's line to be written, short of the next poll.
       await delay(3000);
-      trees.push(await readTree(s));
+      trees.push({ name, tree: await readTree(s) });
       assert.equal(await noticeText(s), null, 'no connection notice');
       const lines = restLines(app.driver.log.join(''));
       if (reason === null) assert.deepEqual(lines, []);
@@ -62,7 +62,21 @@ for (const { name, env, reason } of cases) {
   });
 }
 
+/** One line per model row: its group, name, dot colour and marks. */
+const rowsOf = (tree) =>
+  tree.flatMap((group) => group.models.map((m) => `${group.name} / ${m.name}: ${m.colour} [${m.marks.join(', ')}]`));
+
 test('every server shows the same tree', { skip }, () => {
   assert.equal(trees.length, cases.length);
-  for (const tree of trees.slice(1)) assert.deepEqual(tree, trees[0]);
+  const [first, ...others] = trees;
+  for (const other of others) {
+    const expected = rowsOf(first.tree);
+    const actual = rowsOf(other.tree);
+    const diff = [
+      ...expected.filter((row) => !actual.includes(row)).map((row) => `- ${row}`),
+      ...actual.filter((row) => !expected.includes(row)).map((row) => `+ ${row}`),
+    ];
+    const shown = diff.length > 0 ? diff : ['the same rows in another order:', ...expected.map((r) => `- ${r}`), ...actual.map((r) => `+ ${r}`)];
+    assert.deepEqual(other.tree, first.tree, `${other.name} against ${first.name}:\n${shown.join('\n')}`);
+  }
 });

@@ -1,7 +1,8 @@
 // The lines typed into the snapshot terminal. The program is a fixed text installed once per server
 // under a name made from that text, so an app with a newer program installs it beside the older
 // one; what varies per run (the project, the run's marker word, what the app already holds) only
-// ever reaches the shell as quoted arguments, never as code.
+// ever reaches the shell as one quoted argument, and the running program as a line of data, never
+// as code.
 
 import programText from './projectSnapshot.py?raw';
 
@@ -21,6 +22,12 @@ function textHash(text: string): string {
 export const PROGRAM_FOLDER = '"${XDG_CACHE_HOME:-$HOME/.cache}/halyard"';
 export const PROGRAM_NAME = `project-snapshot-${textHash(SNAPSHOT_PROGRAM)}.py`;
 const PROGRAM_FILE = `${PROGRAM_FOLDER}/${PROGRAM_NAME}`;
+/**
+ * The interpreter python3 stood for when the program was installed. A python3 on the PATH is often
+ * a version manager's script that costs a second and more before Python starts; the interpreter
+ * itself starts in a tenth of that. Used while it is there; python3 again when it is gone.
+ */
+const INTERPRETER_FILE = `${PROGRAM_FOLDER}/python3-path`;
 
 /**
  * A project path the program accepts and the shell can take as one quoted word: "/"-separated
@@ -49,35 +56,67 @@ export function markerOf(nonce: string, word: string): string {
   return `@@${nonce}@@${word}`;
 }
 
-/**
- * The line that runs the program for one project, or says by a marker why it cannot: no python3
- * on the terminal's PATH, or the program not installed yet.
- */
-export function runLine(projectPath: string, nonce: string, held?: HeldSnapshot): string {
+/** One request to the program: which project, the word that marks its answer, what is held. */
+export interface SnapshotRequest {
+  projectPath: string;
+  nonce: string;
+  held?: HeldSnapshot;
+  /** The answer comes zlib-compressed in base64, a tenth of the text through the terminal. */
+  deflate: boolean;
+}
+
+function requestText({ projectPath, nonce, held, deflate }: SnapshotRequest): string {
   if (!isSnapshotProjectPath(projectPath)) throw new Error('not a project path');
   if (!/^[A-Za-z0-9]{1,64}$/.test(nonce)) throw new Error('not a marker word');
-  const since = held ? ` ${shellQuote(String(held.now))} ${shellQuote(held.digest)}` : '';
-  const marker = (word: string) => `printf '@@%s@@${word}\\n' ${nonce}`;
+  return JSON.stringify({
+    project: projectPath,
+    nonce,
+    ...(held ? { since: held.now, digest: held.digest } : {}),
+    deflate,
+  });
+}
+
+/**
+ * The line that starts the program in place of the shell, answering `request` first and then
+ * staying for the next ones (see `requestLine`); or that says by a marker why it cannot: no python3
+ * on the terminal's PATH, or the program not installed yet. The program ending ends the terminal.
+ */
+export function startLine(request: SnapshotRequest): string {
+  const text = shellQuote(requestText(request));
+  const marker = (word: string) => `printf '@@%s@@${word}\\n' ${request.nonce}`;
   return (
     `if ! command -v python3 >/dev/null 2>&1; then ${marker('NOPYTHON')}; ` +
     `elif [ ! -f ${PROGRAM_FILE} ]; then ${marker('ABSENT')}; ` +
-    `else python3 -I ${PROGRAM_FILE} "$JUPYTER_SERVER_ROOT" ${shellQuote(projectPath)} ` +
-    `${nonce}${since} 2>/dev/null || ${marker('FAILED')}; fi\n`
+    `else p=; read -r p 2>/dev/null < ${INTERPRETER_FILE}; [ -x "$p" ] || p=python3; ` +
+    `exec "$p" -I -S ${PROGRAM_FILE} "$JUPYTER_SERVER_ROOT" ${text} 2>/dev/null || ` +
+    `${marker('FAILED')}; fi\n`
   );
 }
 
 /**
+ * A request typed to the program once it runs: one line, data only, never code. Its leading "#"
+ * makes it a comment should the line ever reach a shell instead.
+ */
+export function requestLine(request: SnapshotRequest): string {
+  return `#${requestText(request)}\n`;
+}
+
+/**
  * The lines that install the program: written to a temporary name and renamed, so a broken-off
- * install never leaves a program under its real name; then the marker `INSTALLED` (or `FAILED`).
+ * install never leaves a program under its real name; then the marker `INSTALLED` (or `FAILED`),
+ * and the interpreter python3 stands for is noted for the next starts.
  */
 export function installLines(nonce: string): string {
   const encoded = btoa(String.fromCharCode(...new TextEncoder().encode(SNAPSHOT_PROGRAM)));
   const lines = encoded.match(/.{1,76}/g) ?? [];
   const temporary = `${PROGRAM_FILE}.$$`;
+  const interpreterTemporary = `${INTERPRETER_FILE}.$$`;
   return (
     `mkdir -p -m 700 ${PROGRAM_FOLDER} && base64 -d > ${temporary} <<'HALYARD_PROGRAM_END' && ` +
     `mv -f ${temporary} ${PROGRAM_FILE} && printf '@@%s@@INSTALLED\\n' ${nonce} || ` +
     `{ rm -f ${temporary}; printf '@@%s@@FAILED\\n' ${nonce}; }\n` +
-    `${lines.join('\n')}\nHALYARD_PROGRAM_END\n`
+    `${lines.join('\n')}\nHALYARD_PROGRAM_END\n` +
+    `python3 -I -S -c 'import sys; print(sys.executable)' > ${interpreterTemporary} 2>/dev/null && ` +
+    `mv -f ${interpreterTemporary} ${INTERPRETER_FILE} || rm -f ${interpreterTemporary}\n`
   );
 }

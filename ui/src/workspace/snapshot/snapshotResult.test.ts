@@ -1,11 +1,15 @@
 // Reading a run's output out of the terminal's text, and the checks a result passes before the app
 // relies on it.
 
+import { deflateSync } from 'node:zlib';
 import { describe, expect, it } from 'vitest';
 import type { ContentsEntry } from '../contentsEntry';
 import {
+  inflatedResult,
+  MAX_RESULT_CHARS,
   parseSnapshotResult,
   readRunOutput,
+  sentTextsHeld,
   SnapshotInvalid,
   withHeldTexts,
 } from './snapshotResult';
@@ -124,5 +128,41 @@ describe('left-out texts', () => {
   ])('are refused for %s', (_, change) => {
     const tree = [folder('p/a', [{ ...file('p/a/metadata.json'), size: 7, ...change }])];
     expect(() => withHeldTexts(tree as unknown as ContentsEntry[], held)).toThrow(SnapshotInvalid);
+  });
+});
+
+describe('a compressed result', () => {
+  const base64 = (bytes: Uint8Array) => Buffer.from(bytes).toString('base64');
+
+  it('inflates to the text the program compressed', async () => {
+    const text = result([file('p/ü "q".json', '{"s":"\u2028"}')]);
+    await expect(inflatedResult(base64(deflateSync(text)))).resolves.toBe(text);
+  });
+
+  it.each([
+    ['no base64', '@@@not base64@@@'],
+    ['base64 of no zlib stream', base64(Buffer.from('plain text, not compressed'))],
+    ['a stream broken off', base64(deflateSync('{"format":1}'.repeat(100)).subarray(0, 20))],
+    ['bytes that are no UTF-8', base64(deflateSync(Buffer.from([0x7b, 0xff, 0x7d])))],
+    ['a text past the bound', base64(deflateSync(Buffer.alloc(MAX_RESULT_CHARS + 1, 0x20)))],
+  ])('is refused for %s', async (_, sent) => {
+    await expect(inflatedResult(sent)).rejects.toThrow(SnapshotInvalid);
+  });
+});
+
+describe('texts sent again', () => {
+  const held = [
+    folder('p/a', [file('p/a/metadata.json', '{"s":1}'), file('p/a/benchmark.json', '{}')]),
+  ] as unknown as ContentsEntry[];
+  const sent = (text: string) =>
+    [
+      folder('p/a', [file('p/a/metadata.json', text), file('p/a/benchmark.json')]),
+    ] as unknown as ContentsEntry[];
+
+  it.each([
+    ['the held text', '{"s":1}', true],
+    ['another text', '{"s":2}', false],
+  ])('are found held for %s', (_, text, expected) => {
+    expect(sentTextsHeld(sent(text), held)).toBe(expected);
   });
 });

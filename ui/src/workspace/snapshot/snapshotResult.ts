@@ -57,6 +57,47 @@ export class SnapshotInvalid extends Error {
   override name = 'SnapshotInvalid';
 }
 
+/** The page can inflate a zlib stream itself, so the program may send its result compressed. */
+export const CAN_INFLATE = typeof DecompressionStream === 'function';
+
+/**
+ * The text of a result sent zlib-compressed in base64; throws `SnapshotInvalid` when it is not
+ * one, or when it would inflate past `MAX_RESULT_CHARS`.
+ */
+export async function inflatedResult(base64: string): Promise<string> {
+  let binary: string;
+  try {
+    binary = atob(base64);
+  } catch {
+    throw new SnapshotInvalid('the compressed result is no base64');
+  }
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  const inflate = new DecompressionStream('deflate');
+  const writer = inflate.writable.getWriter();
+  writer.write(bytes).catch(() => undefined);
+  writer.close().catch(() => undefined);
+  const reader = inflate.readable.getReader();
+  const decoder = new TextDecoder('utf-8', { fatal: true });
+  const parts: string[] = [];
+  let length = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      length += value.length;
+      if (length > MAX_RESULT_CHARS) throw new SnapshotInvalid('the result is too large');
+      parts.push(decoder.decode(value, { stream: true }));
+    }
+    parts.push(decoder.decode());
+  } catch (error) {
+    await reader.cancel().catch(() => undefined);
+    if (error instanceof SnapshotInvalid) throw error;
+    throw new SnapshotInvalid('the compressed result does not inflate');
+  }
+  return parts.join('');
+}
+
 const isText = (value: unknown) => typeof value === 'string';
 const isTextOrNull = (value: unknown) => value === null || typeof value === 'string';
 
@@ -150,4 +191,20 @@ export function withHeldTexts(
       return { ...entry, content: before.content };
     });
   return fill(tree);
+}
+
+/** Whether every text in `sent` is the one `held` has for that path. */
+export function sentTextsHeld(
+  sent: readonly ContentsEntry[],
+  held: readonly ContentsEntry[],
+): boolean {
+  let heldFiles: Map<string, ContentsEntry> | undefined;
+  const same = (entries: readonly ContentsEntry[]): boolean =>
+    entries.every((entry) => {
+      if (Array.isArray(entry.content)) return same(entry.content);
+      if (typeof entry.content !== 'string') return true;
+      heldFiles ??= filesByPath(held);
+      return heldFiles.get(entry.path)?.content === entry.content;
+    });
+  return same(sent);
 }

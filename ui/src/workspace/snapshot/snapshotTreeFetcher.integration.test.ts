@@ -7,6 +7,7 @@ import {
   appendFileSync,
   mkdirSync,
   mkdtempSync,
+  renameSync,
   rmSync,
   symlinkSync,
   utimesSync,
@@ -148,6 +149,37 @@ describe.skipIf(serverUrl === '' || root === '')('the project snapshot on a real
       const next = await fetchTree({ connection, projectPath, previous: held ?? undefined });
       expect(next).toEqual(await rest(projectPath));
       expect(JSON.stringify(next)).toContain('completed');
+    } finally {
+      dispose();
+    }
+  }, 60_000);
+
+  it('sees folders added, removed and renamed in folders it listed a while before', async () => {
+    const projectPath = `${scratch}/settled`;
+    const disk = join(root, projectPath);
+    for (const name of ['a', 'b', 'c']) {
+      mkdirSync(join(disk, 'Trained models', name), { recursive: true });
+      writeFileSync(join(disk, 'Trained models', name, 'metadata.json'), `{"name":"${name}"}`);
+    }
+    // Past the margin within which a folder is listed again whatever its status says.
+    await new Promise((resolve) => setTimeout(resolve, 2500));
+    const { fetchTree, dispose } = createSnapshotTreeFetcher({ fallback: noFallback });
+    try {
+      let held = await fetchTree({ connection, projectPath, previous: undefined });
+      const changes = [
+        () => mkdirSync(join(disk, 'Trained models', 'd')),
+        () => rmSync(join(disk, 'Trained models', 'a'), { recursive: true }),
+        () =>
+          renameSync(
+            join(disk, 'Trained models', 'b', 'metadata.json'),
+            join(disk, 'Trained models', 'b', 'benchmark.json'),
+          ),
+      ];
+      for (const change of changes) {
+        change();
+        held = await fetchTree({ connection, projectPath, previous: held ?? undefined });
+        expect(held).toEqual(await rest(projectPath));
+      }
     } finally {
       dispose();
     }

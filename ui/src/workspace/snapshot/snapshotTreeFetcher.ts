@@ -1,7 +1,8 @@
 // The project tree read on the server in one go: the snapshot program runs in a terminal of the
 // window's own (never one a task window shows), and its result stands in for the thousands of
-// contents requests a large project takes. Polls ask only for what changed since the tree the
-// window holds. Whatever goes wrong (no terminals, no python3, a refusal, a result that does not
+// contents requests a large project takes. The program starts once in place of the terminal's shell
+// and stays for the window's polls, each one line typed; a poll asks only for what changed since
+// the tree the window holds, and the result comes compressed. Whatever goes wrong (no terminals, no python3, a refusal, a result that does not
 // check out), that server is read over REST as before, one console line says why, and the snapshot
 // is tried again after a while.
 
@@ -15,15 +16,20 @@ import {
   installLines,
   isSnapshotProjectPath,
   markerOf,
-  runLine,
+  requestLine,
+  type SnapshotRequest,
+  startLine,
 } from './snapshotCommand';
 import {
+  CAN_INFLATE,
+  inflatedResult,
   MAX_RESULT_CHARS,
   parseSnapshotResult,
   readRunOutput,
   type RunOutput,
   type SnapshotResult,
   SnapshotInvalid,
+  sentTextsHeld,
   withHeldTexts,
 } from './snapshotResult';
 
@@ -39,7 +45,10 @@ const TAIL_CHARS = 96;
  * of task windows in the server's list.
  */
 export const SNAPSHOT_TERMINAL_PREFIX = 'halyard_snapshot_';
-/** The snapshot shell logs itself out after this long at its prompt, between polls. */
+/**
+ * The snapshot shell logs itself out after this long at its prompt, should the program never start;
+ * the program, once started, ends after as long without a request.
+ */
 const IDLE_LOGOUT_S = 120;
 
 export interface SnapshotFetcherOptions {
@@ -72,6 +81,8 @@ function nonce(): string {
 
 /** One terminal and the output of the run in flight. */
 class SnapshotShell {
+  /** The program runs in place of the shell and reads the next request from its input. */
+  serving = false;
   private chunks: string[] = [];
   private length = 0;
   private tail = '';
@@ -190,8 +201,15 @@ export function createSnapshotTreeFetcher(
   ): Promise<SnapshotResult> => {
     const { connection, projectPath, signal } = request;
     const current = shellFor(connection);
-    const word = nonce();
-    let output = await current.run(runLine(projectPath, word, since), word, runLimitMs, signal);
+    const ask = (): SnapshotRequest => ({
+      projectPath,
+      nonce: nonce(),
+      held: since,
+      deflate: CAN_INFLATE,
+    });
+    let asked = ask();
+    const line = current.serving ? requestLine(asked) : startLine(asked);
+    let output = await current.run(line, asked.nonce, runLimitMs, signal);
     if (output.kind === 'marker' && output.word === 'ABSENT') {
       const installWord = nonce();
       const installed = await current.run(
@@ -203,12 +221,16 @@ export function createSnapshotTreeFetcher(
       if (installed.kind !== 'marker' || installed.word !== 'INSTALLED') {
         throw new Fallback('the snapshot program could not be installed');
       }
-      const again = nonce();
-      output = await current.run(runLine(projectPath, again, since), again, runLimitMs, signal);
+      asked = ask();
+      output = await current.run(startLine(asked), asked.nonce, runLimitMs, signal);
     }
     switch (output.kind) {
       case 'result':
-        return parseSnapshotResult(output.text, projectPath);
+        current.serving = true;
+        return parseSnapshotResult(
+          asked.deflate ? await inflatedResult(output.text) : output.text,
+          projectPath,
+        );
       case 'broken':
         throw new Fallback(output.reason);
       case 'marker':
@@ -239,6 +261,16 @@ export function createSnapshotTreeFetcher(
       if (!(error instanceof SnapshotInvalid)) throw error;
       // What the window holds does not match; one whole reading sets that right.
       return snapshotTree({ ...request, previous: undefined }, scope);
+    }
+    if (
+      since !== undefined &&
+      result.digest === since.digest &&
+      sentTextsHeld(result.tree, since.tree)
+    ) {
+      // Files written just before the last result are sent again in case they changed unseen;
+      // when they did not, the window keeps the very tree it holds.
+      held.set(scope, { ...since, now: result.now });
+      return since.tree;
     }
     forEachSentFile(result.tree, (file) => request.onFileRead?.(file));
     held.set(scope, { now: result.now, digest: result.digest, tree });
