@@ -122,20 +122,19 @@ describe('Server Host dialog through SSH', () => {
     expect(screen.getByRole('button', { name: 'Try Again' })).toBeInTheDocument();
   });
 
-  it.each([
+  it.each<[string, () => FindServersAnswer, RegExp]>([
     [
       'the host has no jupyter',
-      () => ({ kind: 'failed', problem: 'noJupyter', detail: '' }) as FindServersAnswer,
+      () => ({ kind: 'failed', problem: 'noJupyter', detail: '' }),
       /No jupyter command was found on the SSH host/,
     ],
     [
       'a key the server refuses',
-      () =>
-        ({
-          kind: 'failed',
-          problem: 'authenticationRefused',
-          detail: 'root@127.0.0.1: Permission denied (publickey).',
-        }) as FindServersAnswer,
+      () => ({
+        kind: 'failed',
+        problem: 'authenticationRefused',
+        detail: 'root@127.0.0.1: Permission denied (publickey).',
+      }),
       /SSH authentication refused.*Permission denied \(publickey\)/,
     ],
     [
@@ -165,8 +164,8 @@ describe('Server Host dialog through SSH', () => {
     showDialog(ServerHostDialog, served);
     const user = await findOn('gpu-box');
     expect(await screen.findByText('jupyter server --no-browser --port 8888')).toBeInTheDocument();
-    // Enter now asks for a port rather than the host again.
-    await user.type(screen.getByLabelText('SSH destination'), '{Enter}');
+    // OK now asks for a port rather than the host again.
+    await user.click(screen.getByRole('button', { name: 'OK' }));
     expect(screen.getByLabelText('Port on the SSH host')).toHaveAttribute('aria-invalid', 'true');
 
     await user.type(screen.getByLabelText('Port on the SSH host'), '8890{Enter}');

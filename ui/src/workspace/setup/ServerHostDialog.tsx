@@ -234,7 +234,7 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
       void handleSubmit(connect, showTokenWhenInvalid)();
       return;
     }
-    // Enter in a fresh destination asks the host first; once there is a port it connects.
+    // OK on a new destination without a port asks the host first.
     if (ssh.needsFinding()) void ssh.find();
     else void connectThroughSsh();
   };

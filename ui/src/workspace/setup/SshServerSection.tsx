@@ -132,6 +132,12 @@ export function SshServerSection({ choice, busy }: { choice: SshServerChoice; bu
           placeholder="gpu-box or user@host:port"
           value={choice.destination}
           onChange={(event) => choice.setDestination(event.target.value)}
+          onKeyDown={(event) => {
+            // Enter in the destination asks the SSH host; in the other fields it connects.
+            if (event.key !== 'Enter') return;
+            event.preventDefault();
+            if (!busy) void choice.find();
+          }}
           error={failure?.field === 'destination' || finding.kind === 'hostKeyChanged'}
           helperText={
             failure?.field === 'destination'

@@ -158,7 +158,7 @@ export function useSshServerChoice(savedToken: (key: string) => Promise<string |
     await find();
   };
 
-  /** Whether the next Enter should ask the SSH host rather than connect. */
+  /** Whether OK should ask the SSH host first: a new destination and no port yet. */
   const needsFinding = () =>
     remotePort === '' && (finding.kind === 'none' || askedFor.current !== destination);
 
