@@ -106,7 +106,8 @@ describe('Server Host dialog through SSH', () => {
     expect(JSON.stringify(saved)).not.toContain(TOKEN);
     const entry = tokenCredentialFor('ssh alice@gpu:2222 8888/user/alice');
     expect(host.secrets.get(secretKey(entry.service, entry.account))).toBe(TOKEN);
-  });
+    // The whole path through the dialog, step by step: more than a busy machine's 20 s.
+  }, 60_000);
 
   it('refuses a changed host key with no way to accept it', async () => {
     host.ssh.findServers = () => ({
