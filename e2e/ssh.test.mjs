@@ -45,10 +45,11 @@ async function openFromSettings(s) {
   await s.waitForElement('//*[@role="dialog"]//h2[normalize-space()="Server Host"]');
 }
 
-/** Asks for the Jupyter servers of `destination` with Enter, as a keyboard user would. */
+/** Asks for the Jupyter servers of `destination`. */
 async function findServers(s, destination) {
   await s.clickWhenFree('//*[@role="tab"][normalize-space()="Connect through SSH"]');
-  await typeInto(s, 'sshDestination', `${destination}\uE007`);
+  await typeInto(s, 'sshDestination', destination);
+  await s.clickWhenFree(dialogButton('Find Jupyter servers'));
 }
 
 const tunnelState = async (s) => (await hostCall(s, 'window.__host.ssh.tunnelState()')).value;
