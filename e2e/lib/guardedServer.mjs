@@ -30,6 +30,8 @@ export function guardedServer({ token, base }) {
     get port() {
       return values.JUPYTER_PORT;
     },
+    /** Where the server leaves its runtime file, which `jupyter server list` reads. */
+    runtimeDir: path.join(state, 'runtime'),
     async start() {
       const { stdout } = await run(path.join(simDir, 'start.sh'), ['--workspace', workspace], {
         env: env(),

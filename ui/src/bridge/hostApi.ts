@@ -74,6 +74,54 @@ export type CertificateProblem =
   | 'insecure'
   | 'generic-error';
 
+/** Why an SSH call or the tunnel failed; the page says it in words. */
+export type SshProblem =
+  | 'authenticationRefused'
+  | 'hostUnreachable'
+  | 'hostKeyChanged'
+  | 'forwardRefused'
+  | 'timedOut'
+  | 'noJupyter'
+  | 'noSshClient'
+  | 'failed';
+
+/** A Jupyter server running on the SSH host, as `jupyter server list --json` reports it there. */
+export interface JupyterOnServer {
+  url: string;
+  port: number;
+  baseUrl: string;
+  rootDir: string;
+  hasToken: boolean;
+  /** Empty when the server asks for none. */
+  token: string;
+}
+
+/** A host key that is not in the user's known hosts yet. */
+export interface SshHostKey {
+  host: string;
+  keyType: string;
+  /** "SHA256:…", as ssh shows it. */
+  fingerprint: string;
+}
+
+export type FindServersAnswer =
+  | { kind: 'servers'; servers: JupyterOnServer[] }
+  | { kind: 'unknownHostKey'; hostKey: SshHostKey }
+  | { kind: 'failed'; problem: SshProblem; detail: string };
+
+/** The app's one SSH tunnel, the same in every window. */
+export interface TunnelState {
+  status: 'none' | 'connecting' | 'up' | 'down';
+  destination: string;
+  /** The local end of the forward; it stays the same across restarts of the tunnel. */
+  localPort: number;
+  problem?: SshProblem;
+  /** The last meaningful line ssh wrote about the problem. */
+  detail?: string;
+  /** While down: when the next try comes. */
+  retryInSeconds?: number;
+}
+
 export interface HostApi {
   /** Calls a host command; fails with "command <name> not found" for an unknown one. */
   invoke(command: string, args?: Record<string, Json>): Promise<Json>;
@@ -148,6 +196,30 @@ export interface HostApi {
     delete(service: string, account: string): Promise<void>;
     /** Whether values set now would survive a restart; if not, `reason` says why in words. */
     probe(): Promise<{ persistent: boolean; reason: string }>;
+  };
+
+  /**
+   * The system's OpenSSH client, run by the host without prompts. Every call is time-limited;
+   * a bad destination is rejected with a text.
+   */
+  ssh: {
+    /** Asks the SSH host which Jupyter servers run there. */
+    findServers(args: { destination: string }): Promise<FindServersAnswer>;
+    /** Adds the host key to the user's known hosts, only if the host still shows this one. */
+    trustHostKey(args: { destination: string; fingerprint: string }): Promise<null>;
+    /**
+     * Forwards a free local port to the Jupyter server; one tunnel per app, kept up with
+     * back-off. Rejects with "<SshProblem>: <detail>".
+     */
+    openTunnel(args: {
+      destination: string;
+      remotePort: number;
+      remoteHost?: string;
+    }): Promise<{ localPort: number }>;
+    closeTunnel(): Promise<null>;
+    tunnelState(): Promise<TunnelState>;
+    /** Every change of the tunnel's state; returns a function that stops the notices. */
+    onStateChanged(action: (state: TunnelState) => void): () => void;
   };
 
   /** Desktop notifications (freedesktop Notifications on Linux). */

@@ -20,6 +20,11 @@ export interface AddressFields {
   jupyterIp?: string | null;
   jupyterPort?: string | null;
   jupyterToken?: string | null;
+  /**
+   * Set when the server is reached through an SSH tunnel: the address fields then name the
+   * server as the SSH host reaches it, and the page calls the tunnel's local end instead.
+   */
+  sshDestination?: string | null;
 }
 
 /** Whether the settings name a server at all: an address and a port. */
@@ -68,13 +73,26 @@ export function serverAddress({ jupyterIp, jupyterPort }: AddressFields): string
   return `${parts.host}:${port}${parts.path}`;
 }
 
+/**
+ * The address the page calls: the server address, or for a server behind SSH the tunnel's local
+ * end with the server's base path ("http://127.0.0.1:<localPort>/user/alice"). Port 0 (no tunnel
+ * yet) makes calls fail at once instead of reaching anything else.
+ */
+export function reachableAddress(fields: AddressFields, tunnelPort: number): string {
+  if (!fields.sshDestination) return serverAddress(fields);
+  const path = addressParts(fields.jupyterIp ?? '')?.path ?? '';
+  return `http://127.0.0.1:${tunnelPort}${path}`;
+}
+
+/** `tunnelPort`: the local port of the SSH tunnel, for a server behind SSH. */
 export function makeConnection(
   fields: AddressFields | null,
   transport: Transport,
+  tunnelPort = 0,
 ): ServerConnection {
   const token = fields?.jupyterToken;
   return {
-    serverUrl: serverAddress(fields ?? {}),
+    serverUrl: reachableAddress(fields ?? {}, tunnelPort),
     transport,
     ...(token ? { token } : {}),
   };

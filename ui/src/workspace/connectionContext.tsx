@@ -5,6 +5,7 @@ import { createContext, type ReactNode, useContext, useMemo } from 'react';
 import type { Transport } from '../bridge/transport';
 import { makeConnection, type ServerConnection } from './connection';
 import { useSettingsStore } from './settingsStore';
+import { useTunnelPort } from './sshTunnelHooks';
 
 const TransportContext = createContext<Transport | null>(null);
 
@@ -24,14 +25,24 @@ export function useTransport(): Transport {
   return transport;
 }
 
-/** The connection to the server of the current settings; a new one when the server changes. */
+/**
+ * The connection to the server of the current settings; a new one when the server changes, or
+ * the tunnel to a server behind SSH gets its port.
+ */
 export function useServerConnection(): ServerConnection {
   const transport = useTransport();
   const jupyterIp = useSettingsStore((state) => state.config?.jupyterIp);
   const jupyterPort = useSettingsStore((state) => state.config?.jupyterPort);
   const jupyterToken = useSettingsStore((state) => state.config?.jupyterToken);
+  const sshDestination = useSettingsStore((state) => state.config?.sshDestination);
+  const tunnelPort = useTunnelPort();
   return useMemo(
-    () => makeConnection({ jupyterIp, jupyterPort, jupyterToken }, transport),
-    [jupyterIp, jupyterPort, jupyterToken, transport],
+    () =>
+      makeConnection(
+        { jupyterIp, jupyterPort, jupyterToken, sshDestination },
+        transport,
+        tunnelPort,
+      ),
+    [jupyterIp, jupyterPort, jupyterToken, sshDestination, transport, tunnelPort],
   );
 }

@@ -1,6 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { JupyterError } from './jupyterError';
-import { describeFailure, type FetchState, latestFailure } from './connectionState';
+import {
+  describeFailure,
+  describeTunnelTrouble,
+  type FetchState,
+  latestFailure,
+} from './connectionState';
 
 const refused = new JupyterError('GET http://gpu:1/api/contents got no answer: refused', {
   cause: new Error('Could not connect: Connection refused'),
@@ -106,5 +111,51 @@ describe('describeFailure', () => {
     expect(
       describeFailure(failure as FetchState, 'http://gpu:1', 30_000, tokenSent, at).reason,
     ).toBe(reason);
+  });
+});
+
+describe('describeTunnelTrouble', () => {
+  const at = 1_000_000;
+  const down = { status: 'down' as const, destination: 'gpu', localPort: 40123 };
+  it.each([
+    [{ ...down, status: 'up' as const }, null, 0, null],
+    [
+      {
+        ...down,
+        problem: 'hostUnreachable' as const,
+        detail: 'Connection refused',
+        retryInSeconds: 8,
+      },
+      null,
+      3000,
+      { reason: /^SSH host unreachable.*\(Connection refused\)$/, nextTry: 'Trying again in 5 s.' },
+    ],
+    [
+      { ...down, problem: 'authenticationRefused' as const, retryInSeconds: 2 },
+      null,
+      2500,
+      { reason: /^SSH authentication refused/, nextTry: 'Trying again now…' },
+    ],
+    // The page's own open failed: the host has no tunnel to tell about.
+    [
+      { status: 'none' as const, destination: '', localPort: 0 },
+      { problem: 'hostKeyChanged' as const, detail: 'REMOTE HOST IDENTIFICATION HAS CHANGED' },
+      0,
+      { reason: /^SSH host key changed/, nextTry: 'Trying again now…' },
+    ],
+    [
+      { ...down, status: 'connecting' as const },
+      null,
+      0,
+      { reason: /^Connecting through SSH/, nextTry: 'Trying again now…' },
+    ],
+  ])('%j (open failure %j, %i ms later)', (state, openFailure, elapsed, expected) => {
+    const said = describeTunnelTrouble({ state, stateAt: at, openFailure }, at + elapsed);
+    if (expected === null) {
+      expect(said).toBeNull();
+      return;
+    }
+    expect(said?.reason).toMatch(expected.reason);
+    expect(said?.nextTry).toBe(expected.nextTry);
   });
 });

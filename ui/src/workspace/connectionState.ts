@@ -2,7 +2,9 @@
 // stand in the window's query cache; what the main window's connection notice says about it.
 
 import type { QueryState } from '@tanstack/react-query';
+import type { SshProblem, TunnelState } from '../bridge/hostApi';
 import { connectionFailureText, givesNoAnswer } from './connectionFailure';
+import { sshProblemText } from './sshServers';
 
 /** The contents fetches' state that decides the notice: the query that was last heard of. */
 export type FetchState = Pick<
@@ -61,4 +63,36 @@ export function describeFailure(
       : connectionFailureText(failure.error, tokenSent),
     nextTry,
   };
+}
+
+/** What the notice says while the tunnel to a server behind SSH is not up. */
+export interface TunnelTrouble {
+  state: TunnelState;
+  /** When `state` arrived (ms). */
+  stateAt: number;
+  /** Why the page's own last open failed, when it did. */
+  openFailure: { problem: SshProblem; detail: string } | null;
+}
+
+/**
+ * The reason and next try for a server behind SSH whose tunnel is not up, or null while it is up
+ * (the fetches' own failure then tells). The host's count-down runs from when its word arrived.
+ */
+export function describeTunnelTrouble(
+  trouble: TunnelTrouble,
+  now: number,
+): Pick<ConnectionNotice, 'reason' | 'nextTry'> | null {
+  const { state, stateAt, openFailure } = trouble;
+  if (state.status === 'up') return null;
+  const problem = state.problem ?? openFailure?.problem;
+  const detail = state.problem !== undefined ? (state.detail ?? '') : (openFailure?.detail ?? '');
+  const reason =
+    problem !== undefined
+      ? sshProblemText(problem, detail)
+      : state.status === 'connecting'
+        ? 'Connecting through SSH…'
+        : 'The SSH tunnel is not open.';
+  if (state.retryInSeconds === undefined) return { reason, nextTry: 'Trying again now…' };
+  const left = Math.ceil(state.retryInSeconds - (now - stateAt) / 1000);
+  return { reason, nextTry: left > 0 ? `Trying again in ${left} s.` : 'Trying again now…' };
 }

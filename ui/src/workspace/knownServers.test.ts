@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { originOf, serverKey } from './knownServers';
+import { originOf, readRecentServers, serverKey, withRecentServer } from './knownServers';
 
 describe('serverKey', () => {
   it.each([
@@ -36,5 +36,47 @@ describe('originOf', () => {
     ['not an address', null],
   ])('%s → %s', (address, origin) => {
     expect(originOf(address)).toBe(origin);
+  });
+});
+
+describe('servers behind SSH', () => {
+  const behindSsh = {
+    jupyterIp: 'http://localhost/user/alice/',
+    jupyterPort: '8888',
+    sshDestination: 'gpu-box',
+  };
+
+  it.each([
+    [behindSsh, 'ssh gpu-box 8888/user/alice'],
+    [{ ...behindSsh, jupyterIp: 'http://127.0.0.1/' }, 'ssh gpu-box 8888'],
+    [{ ...behindSsh, sshDestination: 'alice@gpu:2222' }, 'ssh alice@gpu:2222 8888/user/alice'],
+    [{ ...behindSsh, sshDestination: '-oProxyCommand=x' }, null],
+    [{ ...behindSsh, jupyterPort: '' }, null],
+  ])('%j is keyed %j, apart from the same address without SSH', (fields, key) => {
+    expect(serverKey(fields)).toBe(key);
+    if (key !== null) {
+      expect(serverKey({ ...fields, sshDestination: null })).not.toBe(key);
+    }
+  });
+
+  it('remembers SSH entries and leaves out what is no server', () => {
+    const stored = [
+      behindSsh,
+      { jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' },
+      { ...behindSsh, sshDestination: 'has space' },
+      { ...behindSsh, sshDestination: 42 },
+      { ...behindSsh, extra: 'dropped' },
+    ];
+    expect(readRecentServers(stored)).toEqual([
+      behindSsh,
+      { jupyterIp: 'http://10.0.0.5', jupyterPort: '8888' },
+      behindSsh,
+    ]);
+  });
+
+  it('puts an SSH server first once, apart from the same address reached directly', () => {
+    const direct = { jupyterIp: behindSsh.jupyterIp, jupyterPort: '8888' };
+    const { list } = withRecentServer([direct, behindSsh], behindSsh);
+    expect(list).toEqual([behindSsh, direct]);
   });
 });

@@ -4,8 +4,10 @@
 
 import type { Json } from '../bridge/hostApi';
 import { type AddressFields, hasServer, isDecimalPort, serverAddress } from './connection';
+import { destinationProblem } from './sshServers';
 
-export type RecentServer = { jupyterIp: string; jupyterPort: string };
+/** `sshDestination` is present for a server reached through SSH. */
+export type RecentServer = { jupyterIp: string; jupyterPort: string; sshDestination?: string };
 
 /** Origin ("https://host:port") → SHA-256 fingerprint of the certificate trusted there. */
 export type CertificatePins = Record<string, string>;
@@ -17,12 +19,18 @@ const FINGERPRINT = /^([0-9A-F]{2}:){31}[0-9A-F]{2}$/;
 
 /**
  * The server a token belongs to: its address with the port and the base path
- * ("https://gpu.example.com:443/user/alice"); null for settings that name no usable server.
+ * ("https://gpu.example.com:443/user/alice"), or for a server behind SSH the destination, the
+ * port on the SSH host and the base path ("ssh gpu-box 8888/user/alice"); null for settings that
+ * name no usable server.
  */
 export function serverKey(fields: AddressFields): string | null {
   if (!hasServer(fields) || !isDecimalPort(fields.jupyterPort ?? '')) return null;
   const address = serverAddress(fields);
-  return originOf(address) === null ? null : address;
+  if (originOf(address) === null) return null;
+  const { sshDestination } = fields;
+  if (!sshDestination) return address;
+  if (destinationProblem(sshDestination) !== null) return null;
+  return `ssh ${sshDestination} ${fields.jupyterPort}${new URL(address).pathname.replace(/\/+$/, '')}`;
 }
 
 /** The credential-store entry of the token of the server `key` names. */
@@ -42,24 +50,27 @@ export function originOf(address: string): string | null {
   return `${url.protocol}//${url.hostname}:${port}`;
 }
 
-function isRecentServer(value: Json): value is { jupyterIp: string; jupyterPort: string } {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
-  const { jupyterIp, jupyterPort } = value;
-  return (
-    typeof jupyterIp === 'string' &&
-    typeof jupyterPort === 'string' &&
-    jupyterIp.length <= MAX_ADDRESS_LENGTH &&
-    serverKey({ jupyterIp, jupyterPort }) !== null
-  );
+/** Only the fields of a recent server, with `sshDestination` only when it has one. */
+function recentServer({ jupyterIp, jupyterPort, sshDestination }: RecentServer): RecentServer {
+  return { jupyterIp, jupyterPort, ...(sshDestination ? { sshDestination } : {}) };
+}
+
+function asRecentServer(value: Json): RecentServer | null {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
+  const { jupyterIp, jupyterPort, sshDestination } = value;
+  if (typeof jupyterIp !== 'string' || typeof jupyterPort !== 'string') return null;
+  if (sshDestination !== undefined && typeof sshDestination !== 'string') return null;
+  const server = recentServer({ jupyterIp, jupyterPort, sshDestination });
+  return jupyterIp.length <= MAX_ADDRESS_LENGTH && serverKey(server) !== null ? server : null;
 }
 
 /** The list as the settings file holds it; entries that are not servers are left out. */
 export function readRecentServers(value: Json): RecentServer[] {
   if (!Array.isArray(value)) return [];
   return value
-    .filter(isRecentServer)
-    .slice(0, MAX_RECENT_SERVERS)
-    .map(({ jupyterIp, jupyterPort }) => ({ jupyterIp, jupyterPort }));
+    .map(asRecentServer)
+    .filter((server) => server !== null)
+    .slice(0, MAX_RECENT_SERVERS);
 }
 
 /** The pins as the settings file holds them; entries that are no origin and fingerprint are left out. */
@@ -88,6 +99,6 @@ export function withRecentServer(
 ): { list: RecentServer[]; dropped: RecentServer[] } {
   const key = serverKey(server);
   const others = list.filter((entry) => serverKey(entry) !== key);
-  const all = [{ jupyterIp: server.jupyterIp, jupyterPort: server.jupyterPort }, ...others];
+  const all = [recentServer(server), ...others];
   return { list: all.slice(0, MAX_RECENT_SERVERS), dropped: all.slice(MAX_RECENT_SERVERS) };
 }

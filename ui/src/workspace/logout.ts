@@ -7,15 +7,17 @@ import { TRANSFER_LOGIN_INFO } from '../shared/windowEvents';
 import { useContentsStore } from './contentsModel';
 import { refreshAllContents } from './contentsPolling';
 import { useSettingsStore } from './settingsStore';
+import { closeTunnel } from './sshTunnel';
 import { logFailure } from '../bridge/errors';
 
 export type GoTo = (path: string) => void | Promise<void>;
 
-function forgetAccount(): Promise<void> {
-  return useSettingsStore
-    .getState()
-    .resetConfig()
-    .catch(logFailure('Forgetting the account failed'));
+/** The account goes, and with it the tunnel to its server, if it had one. */
+async function forgetAccount(): Promise<void> {
+  await Promise.all([
+    useSettingsStore.getState().resetConfig().catch(logFailure('Forgetting the account failed')),
+    closeTunnel().catch(logFailure('Closing the SSH tunnel failed')),
+  ]);
 }
 
 function tellHostSignedOut(): Promise<void> {

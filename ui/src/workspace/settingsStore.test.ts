@@ -74,6 +74,7 @@ describe('initializeStore', () => {
       projectPath: null,
       jupyterIp: null,
       jupyterPort: null,
+      sshDestination: null,
       jupyterToken: null,
       isFirstLogin: true,
       recentServers: [],

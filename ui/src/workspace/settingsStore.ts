@@ -23,6 +23,12 @@ export interface Settings {
   jupyterIp: string | null;
   jupyterPort: string | null;
   /**
+   * Set when the server is reached through SSH: the destination given to ssh (a host alias or
+   * user@host[:port]). The address fields then name the server as the SSH host reaches it. Not a
+   * secret: the keys stay the user's own ssh's business.
+   */
+  sshDestination: string | null;
+  /**
    * The Jupyter server's token, sent with every call to it. Kept in the credential store, never
    * in the settings file, in an entry of that server's own (origin and base path): saved with the
    * server address, it is never sent to another server.
@@ -293,7 +299,17 @@ async function readSettingsFile(
     store.get(file, key).catch(collect(`Could not read the setting ${key}`));
   const [
     ,
-    [username, isRemember, projectPath, jupyterIp, jupyterPort, isFirstLogin, recent, pins],
+    [
+      username,
+      isRemember,
+      projectPath,
+      jupyterIp,
+      jupyterPort,
+      sshDestination,
+      isFirstLogin,
+      recent,
+      pins,
+    ],
   ] = await Promise.all([
     saving,
     Promise.all([
@@ -302,13 +318,18 @@ async function readSettingsFile(
       read('projectPath'),
       read('jupyterIp'),
       read('jupyterPort'),
+      read('sshDestination'),
       read('isFirstLogin'),
       read('recentServers'),
       read('certificatePins'),
     ]),
   ]);
   const certificatePins = readCertificatePins(pins);
-  const server = { jupyterIp: text(jupyterIp), jupyterPort: text(jupyterPort) };
+  const server = {
+    jupyterIp: text(jupyterIp),
+    jupyterPort: text(jupyterPort),
+    sshDestination: text(sshDestination),
+  };
   // The entries are independent: asked for together, with the pins the requests need first.
   const [password, jupyterToken] = await Promise.all([
     plainPassword !== null
@@ -455,14 +476,19 @@ export function createSettingsStore() {
         }));
       },
 
-      switchServer: async ({ jupyterIp, jupyterPort, jupyterToken }) => {
+      switchServer: async ({ jupyterIp, jupyterPort, jupyterToken, sshDestination }) => {
         const { list, dropped } = withRecentServer(get().config?.recentServers ?? [], {
           jupyterIp,
           jupyterPort,
+          sshDestination,
         });
         await get().saveConfigInfo({
           jupyterIp,
           jupyterPort,
+          // A file that never named an SSH server does not start to.
+          ...(sshDestination || get().config?.sshDestination
+            ? { sshDestination: sshDestination ?? null }
+            : {}),
           jupyterToken,
           projectPath: '',
           recentServers: list,

@@ -2,11 +2,40 @@
 // host's store semantics: one copy per path, load replaces it from "disk" (unless the copy holds
 // unsaved changes) and rejects for a file that is missing, empty, not JSON or not a JSON object,
 // save writes the copy back.
-import type { HostApi, HostEvent, Json } from '../hostApi';
+import type {
+  FindServersAnswer,
+  HostApi,
+  HostEvent,
+  Json,
+  SshProblem,
+  TunnelState,
+} from '../hostApi';
 
 type JsonObject = Record<string, Json>;
 
 export const fakeConfigDir = '/home/tester/.config/com.halyard.onprem';
+
+/** What the fake's OpenSSH does; tests replace the parts they need. */
+export interface FakeSsh {
+  /** Every ssh call in order, with its arguments. */
+  calls: { name: string; args: Json }[];
+  findServers: (destination: string) => FindServersAnswer;
+  /** Throws `{ problem, detail }` (see `sshFailure`) to refuse, as the host rejects. */
+  openTunnel: (args: { destination: string; remotePort: number; remoteHost?: string }) => {
+    localPort: number;
+  };
+  trustHostKey: (args: { destination: string; fingerprint: string }) => void;
+  state: TunnelState;
+  /** Sets the tunnel's state and tells every window, as the host does when the tunnel changes. */
+  announce: (state: TunnelState) => void;
+}
+
+export const noTunnel: TunnelState = { status: 'none', destination: '', localPort: 0 };
+
+/** The error the host rejects an ssh call with. */
+export function sshFailure(problem: SshProblem, detail: string): Error {
+  return new Error(`${problem}: ${detail}`);
+}
 
 export interface FakeHost {
   api: HostApi;
@@ -26,6 +55,7 @@ export interface FakeHost {
   emitted: { name: string; payload?: Json }[];
   /** Desktop notifications posted, in order. */
   notifications: { title: string; body: string; tag: string }[];
+  ssh: FakeSsh;
   /** The pins the page last gave the host: origin → fingerprint. */
   certificatePins: Record<string, string>;
   /** Does what the host does when the user clicks the notification with this tag. */
@@ -67,6 +97,11 @@ export function createFakeHost(): FakeHost {
   let nextEventId = 1;
   let credentialGate: Promise<void> = Promise.resolve();
   const notificationWatchers = new Set<(tag: string) => void>();
+  const tunnelWatchers = new Set<(state: TunnelState) => void>();
+  const sshCall = <T>(name: string, args: Json, work: () => T): Promise<T> => {
+    fake.ssh.calls.push({ name, args });
+    return answerLater(work);
+  };
 
   const copyOf = (path: string): JsonObject => {
     let copy = copies.get(path);
@@ -192,6 +227,31 @@ export function createFakeHost(): FakeHost {
               : { persistent: false, reason: 'No keyring service is running on this desktop.' },
         ),
     },
+    ssh: {
+      findServers: (args) =>
+        sshCall('findServers', args, () => fake.ssh.findServers(args.destination)),
+      trustHostKey: (args) =>
+        sshCall('trustHostKey', args, () => {
+          fake.ssh.trustHostKey(args);
+          return null;
+        }),
+      openTunnel: (args) =>
+        sshCall('openTunnel', args, () => {
+          const { localPort } = fake.ssh.openTunnel(args);
+          fake.ssh.announce({ status: 'up', destination: args.destination, localPort });
+          return { localPort };
+        }),
+      closeTunnel: () =>
+        sshCall('closeTunnel', {}, () => {
+          fake.ssh.announce(noTunnel);
+          return null;
+        }),
+      tunnelState: () => sshCall('tunnelState', {}, () => ({ ...fake.ssh.state })),
+      onStateChanged: (action) => {
+        tunnelWatchers.add(action);
+        return () => tunnelWatchers.delete(action);
+      },
+    },
     notifications: {
       post: (notification) => {
         fake.notifications.push({ ...notification });
@@ -225,6 +285,19 @@ export function createFakeHost(): FakeHost {
     emitted: [],
     notifications: [],
     certificatePins: {},
+    ssh: {
+      calls: [],
+      findServers: () => ({ kind: 'failed', problem: 'hostUnreachable', detail: 'no such host' }),
+      openTunnel: () => {
+        throw sshFailure('hostUnreachable', 'no such host');
+      },
+      trustHostKey: () => undefined,
+      state: noTunnel,
+      announce: (state) => {
+        fake.ssh.state = state;
+        tunnelWatchers.forEach((action) => action({ ...state }));
+      },
+    },
     clickNotification: (tag) => notificationWatchers.forEach((action) => action(tag)),
     holdCredentials: () => {
       let release!: () => void;

@@ -8,6 +8,7 @@ import { useContentsStore } from '../../workspace/contentsModel';
 import { hasServer } from '../../workspace/connection';
 import { useFocusPolling, useProjectContents } from '../../workspace/contentsPollingHooks';
 import { useSettingsStore } from '../../workspace/settingsStore';
+import { useSshTunnelKeeper } from '../../workspace/sshTunnelHooks';
 import { useLogout } from '../../workspace/useLogout';
 import { BusyOverlay } from '../../shared/widgets/BusyOverlay';
 import { WarningToastContainer } from '../../shared/widgets/WarningToast';
@@ -52,6 +53,7 @@ export function MainFrame({ sidePanel }: { sidePanel: ReactNode }) {
     );
   }, []);
   useFocusPolling();
+  useSshTunnelKeeper();
   useEventHub(() => {
     logoutFromTray().catch(logFailure('Signing out from the tray failed'));
   });

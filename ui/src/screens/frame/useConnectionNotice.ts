@@ -3,7 +3,13 @@ import { useContentsStore } from '../../workspace/contentsModel';
 import { pollInterval } from '../../workspace/contentsPolling';
 import { useContentsFailure, useRefreshAllContents } from '../../workspace/contentsPollingHooks';
 import { useServerConnection } from '../../workspace/connectionContext';
-import { type ConnectionNotice, describeFailure } from '../../workspace/connectionState';
+import {
+  type ConnectionNotice,
+  describeFailure,
+  describeTunnelTrouble,
+} from '../../workspace/connectionState';
+import { useSettingsStore } from '../../workspace/settingsStore';
+import { useTunnelStore } from '../../workspace/sshTunnel';
 
 /** The time now, renewed every second while `ticking`, for a count-down that stays true. */
 function useSecondTick(ticking: boolean): number {
@@ -32,16 +38,26 @@ export function useConnectionNotice(): {
   const isInterval = useContentsStore((state) => state.isInterval);
   const isLiveFollowing = useContentsStore((state) => state.isLiveFollowing);
   const refresh = useRefreshAllContents();
+  const sshDestination = useSettingsStore((state) => state.config?.sshDestination);
+  const tunnel = useTunnelStore();
   const now = useSecondTick(failure !== null);
   if (failure === null) return null;
+  const notice = describeFailure(
+    failure,
+    connection.serverUrl,
+    pollInterval(isInterval, isLiveFollowing),
+    connection.token !== undefined,
+    now,
+  );
+  if (!sshDestination) return { notice, retry: () => refresh() };
+  // Behind SSH the tunnel's local address means nothing to the user, and a tunnel that is down
+  // is the reason the server cannot be used.
   return {
-    notice: describeFailure(
-      failure,
-      connection.serverUrl,
-      pollInterval(isInterval, isLiveFollowing),
-      connection.token !== undefined,
-      now,
-    ),
+    notice: {
+      ...notice,
+      server: `${sshDestination} (through SSH)`,
+      ...describeTunnelTrouble(tunnel, now),
+    },
     retry: () => refresh(),
   };
 }

@@ -2,6 +2,8 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import Button from '@mui/material/Button';
 import Collapse from '@mui/material/Collapse';
 import Stack from '@mui/material/Stack';
+import Tab from '@mui/material/Tab';
+import Tabs from '@mui/material/Tabs';
 import Typography from '@mui/material/Typography';
 import { useEffect, useRef, useState } from 'react';
 import { type FieldErrors, useForm, useWatch } from 'react-hook-form';
@@ -20,6 +22,13 @@ import { certificateVerdict, isCertificateRefusal } from './certificateFacts';
 import { type ServerHostForm, serverHostFormSchema } from './serverHostForm';
 import { SetupDialog } from './SetupDialog';
 import { useSettingsStore } from '../settingsStore';
+import { sshFailureText } from '../sshServers';
+import { holdTunnel, openTunnel, wantedTunnel } from '../sshTunnel';
+import { SshServerSection } from './SshServerSection';
+import { useSshServerChoice } from './useSshServerChoice';
+
+/** How the server is reached: at its address, or through an SSH tunnel. */
+type Way = 'address' | 'ssh';
 
 const serverFields: readonly {
   name: Exclude<keyof ServerHostForm, 'token'>;
@@ -56,7 +65,7 @@ const keyOf = ({ ip, port }: Pick<ServerHostForm, 'ip' | 'port'>) =>
 
 function savedServer(): ServerHostForm {
   const { config } = useSettingsStore.getState();
-  return hasServer(config)
+  return hasServer(config) && !config?.sshDestination
     ? {
         ip: config?.jupyterIp ?? '',
         port: config?.jupyterPort ?? '',
@@ -82,6 +91,8 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
   const [question, setQuestion] = useState<CertificateQuestion | null>(null);
   const [busy, setBusy] = useState(false);
   const [advancedOpen, setAdvancedOpen] = useState(false);
+  const [way, setWay] = useState<Way>('address');
+  const ssh = useSshServerChoice(savedToken);
   const tokenSource = useRef<TokenSource>(null);
   const { control, handleSubmit, reset, setValue, getValues } = useForm<ServerHostForm>({
     resolver: zodResolver(serverHostFormSchema),
@@ -112,6 +123,9 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
   const opening = () => {
     const server = savedServer();
     reset(server);
+    const { config } = useSettingsStore.getState();
+    ssh.reset(config ?? {});
+    setWay(config?.sshDestination ? 'ssh' : 'address');
     tokenSource.current = { server: keyOf(server) };
     setFailure(null);
     setQuestion(null);
@@ -172,8 +186,57 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
     }
   };
 
+  /** Opens the tunnel and keeps the server once it answers through it. */
+  const connectThroughSsh = async () => {
+    const chosen = ssh.choice();
+    if ('problem' in chosen) {
+      ssh.setFailure({ text: chosen.problem, field: chosen.field });
+      return;
+    }
+    const { fields } = chosen;
+    const request = wantedTunnel(fields);
+    if (request === null) return;
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+    setBusy(true);
+    // The main window would otherwise put the tunnel of the saved server back meanwhile.
+    const release = holdTunnel();
+    try {
+      let localPort: number;
+      try {
+        localPort = await openTunnel(request);
+      } catch (error) {
+        ssh.setFailure({ text: sshFailureText(error), field: 'destination' });
+        return;
+      }
+      const connection = makeConnection(fields, transport, localPort);
+      try {
+        await getServerStatus({ connection });
+      } catch (error) {
+        console.error(error);
+        const field = isTokenFailure(error) ? 'token' : 'port';
+        ssh.setFailure({ text: connectionFailureText(error, fields.jupyterToken !== ''), field });
+        return;
+      }
+      await switchServer(fields);
+      await refreshAllContents(true);
+      onClose();
+    } catch (error) {
+      ssh.setFailure({ text: reasonOf(error), field: 'destination' });
+    } finally {
+      release();
+      setBusy(false);
+    }
+  };
+
   const submit = () => {
-    if (!busy) void handleSubmit(connect, showTokenWhenInvalid)();
+    if (busy) return;
+    if (way === 'address') {
+      void handleSubmit(connect, showTokenWhenInvalid)();
+      return;
+    }
+    // OK on a new destination without a port asks the host first.
+    if (ssh.needsFinding()) void ssh.find();
+    else void connectThroughSsh();
   };
 
   const decideCertificate = async (fingerprint: string | null) => {
@@ -194,44 +257,72 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
     submit();
   };
 
-  const choose = (server: { jupyterIp: string; jupyterPort: string }) => {
+  const choose = (server: RecentServer) => {
+    if (server.sshDestination) {
+      setWay('ssh');
+      ssh.recall({ ...server, sshDestination: server.sshDestination });
+      return;
+    }
+    setWay('address');
     edited();
     setValue('ip', server.jupyterIp, { shouldValidate: true });
     setValue('port', server.jupyterPort, { shouldValidate: true });
   };
-  const currentKey = keyOf({ ip, port });
+  const currentKey =
+    way === 'address'
+      ? keyOf({ ip, port })
+      : serverKey({
+          sshDestination: ssh.destination,
+          jupyterIp: 'http://localhost/',
+          jupyterPort: ssh.remotePort,
+        });
   const otherServers = recentServers.filter((server) => serverKey(server) !== currentKey);
 
   return (
     <SetupDialog
       open={open}
       title="Server Host"
-      failed={failure !== null || question !== null}
+      failed={
+        way === 'address'
+          ? failure !== null || question !== null
+          : ssh.failure !== null || ssh.finding.kind === 'hostKeyChanged'
+      }
       busy={busy}
       onOpening={opening}
       onClose={onClose}
       onSubmit={submit}
     >
       <Stack spacing={2} sx={{ pt: 1 }}>
-        {serverFields.map(({ name, label, placeholder, hint }, index) => (
-          <FormTextField
-            key={name}
-            name={name}
-            control={control}
-            label={label}
-            placeholder={placeholder}
-            autoFocus={index === 0}
-            failed={failure?.field === 'address'}
-            note={
-              name === 'ip' && failure?.field === 'address'
-                ? failure.text
-                : name === 'ip'
-                  ? hint
-                  : undefined
-            }
-            onEdit={edited}
-          />
-        ))}
+        <Tabs
+          value={way}
+          onChange={(_event, next: Way) => setWay(next)}
+          aria-label="How to reach the server"
+          variant="fullWidth"
+        >
+          <Tab value="address" label="Address" />
+          <Tab value="ssh" label="Connect through SSH" />
+        </Tabs>
+        {way === 'ssh' && <SshServerSection choice={ssh} busy={busy} />}
+        {way === 'address' &&
+          serverFields.map(({ name, label, placeholder, hint }, index) => (
+            <FormTextField
+              key={name}
+              name={name}
+              control={control}
+              label={label}
+              placeholder={placeholder}
+              autoFocus={index === 0}
+              failed={failure?.field === 'address'}
+              note={
+                name === 'ip' && failure?.field === 'address'
+                  ? failure.text
+                  : name === 'ip'
+                    ? hint
+                    : undefined
+              }
+              onEdit={edited}
+            />
+          ))}
         {otherServers.length > 0 && (
           <Stack spacing={0.5} role="group" aria-label="Servers used before">
             <Typography variant="caption" color="text.secondary">
@@ -239,7 +330,9 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
             </Typography>
             <Stack direction="row" sx={{ flexWrap: 'wrap', gap: 1 }}>
               {otherServers.map((server) => {
-                const address = serverAddress(server);
+                const address = server.sshDestination
+                  ? `${server.sshDestination} (SSH, port ${server.jupyterPort})`
+                  : serverAddress(server);
                 const pinned = pins[originOf(address) ?? ''] !== undefined;
                 return (
                   <Button
@@ -257,7 +350,7 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
             </Stack>
           </Stack>
         )}
-        {question !== null && (
+        {way === 'address' && question !== null && (
           <CertificatePanel
             question={question}
             busy={busy}
@@ -266,17 +359,19 @@ export function ServerHostDialog({ open, onClose }: { open: boolean; onClose: ()
             onCancel={() => setQuestion(null)}
           />
         )}
-        <Button
-          size="small"
-          onClick={() => setAdvancedOpen((open) => !open)}
-          aria-expanded={advancedOpen}
-          aria-controls="server-host-advanced"
-          endIcon={<ExpandIcon sx={{ transform: advancedOpen ? 'rotate(180deg)' : 'none' }} />}
-          sx={{ alignSelf: 'flex-start' }}
-        >
-          Advanced
-        </Button>
-        <Collapse in={advancedOpen} id="server-host-advanced">
+        {way === 'address' && (
+          <Button
+            size="small"
+            onClick={() => setAdvancedOpen((open) => !open)}
+            aria-expanded={advancedOpen}
+            aria-controls="server-host-advanced"
+            endIcon={<ExpandIcon sx={{ transform: advancedOpen ? 'rotate(180deg)' : 'none' }} />}
+            sx={{ alignSelf: 'flex-start' }}
+          >
+            Advanced
+          </Button>
+        )}
+        <Collapse in={way === 'address' && advancedOpen} id="server-host-advanced">
           <Stack spacing={1} sx={{ pt: 1 }}>
             <FormTextField
               name="token"
