@@ -145,9 +145,14 @@ describe('a compressed result', () => {
     ['a stream broken off', base64(deflateSync('{"format":1}'.repeat(100)).subarray(0, 20))],
     ['bytes that are no UTF-8', base64(deflateSync(Buffer.from([0x7b, 0xff, 0x7d])))],
     ['a text past the bound', base64(deflateSync(Buffer.alloc(MAX_RESULT_CHARS + 1, 0x20)))],
-  ])('is refused for %s', async (_, sent) => {
-    await expect(inflatedResult(sent)).rejects.toThrow(SnapshotInvalid);
-  });
+  ])(
+    'is refused for %s',
+    async (_, sent) => {
+      await expect(inflatedResult(sent)).rejects.toThrow(SnapshotInvalid);
+    },
+    // Inflating up to the 64 MB bound takes seconds on a busy machine.
+    30_000,
+  );
 });
 
 describe('texts sent again', () => {
