@@ -50,15 +50,21 @@ interface CallOptions {
   signal?: AbortSignal;
   /** Every call is one someone waits for, except the project fetch's reads. */
   requestClass?: RequestClass;
+  /**
+   * Sends the current second as the query, which keeps the read off caches. The query is kept
+   * out of the failure's message: it would only make the address shown to the user unreadable.
+   */
+  uncached?: boolean;
 }
 
 async function call(
   connection: ServerConnection,
   method: string,
   address: string,
-  { json, signal, requestClass = 'interactive' }: CallOptions = {},
+  { json, signal, requestClass = 'interactive', uncached = false }: CallOptions = {},
 ): Promise<unknown> {
-  const url = buildAddress(address);
+  const shown = buildAddress(address);
+  const url = uncached ? `${shown}?${Math.floor(Date.now() / 1000)}` : shown;
   const auth = authHeaders(connection);
   const request: TransportRequest =
     json === undefined
@@ -78,16 +84,19 @@ async function call(
     // A cancelled call is no failure of the server: its caller stopped waiting for it.
     if (signal?.aborted) throw signal.reason;
     const reason = reasonOf(error);
-    throw new JupyterError(`${method} ${url} got no answer: ${reason}`, { cause: error });
+    throw new JupyterError(`${method} ${shown} got no answer: ${reason}`, { cause: error });
   }
   const body = parseBody(response.body);
   const { status } = response;
   if (status < 200 || status > 299) {
-    throw new JupyterError(`${method} ${url} failed with status ${status}${serverMessage(body)}`, {
-      status,
-      body,
-      ...(response.headers.location === undefined ? {} : { location: response.headers.location }),
-    });
+    throw new JupyterError(
+      `${method} ${shown} failed with status ${status}${serverMessage(body)}`,
+      {
+        status,
+        body,
+        ...(response.headers.location === undefined ? {} : { location: response.headers.location }),
+      },
+    );
   }
   return body;
 }
@@ -138,9 +147,8 @@ export async function getContents({
   /** Interactive unless the read is one of many in bulk. */
   requestClass?: RequestClass;
 }): Promise<ContentsEntry> {
-  const seconds = Math.floor(Date.now() / 1000);
-  const address = `${contentsAddress(connection.serverUrl, path)}?${seconds}`;
-  const answer = await call(connection, 'GET', address, { signal, requestClass });
+  const address = contentsAddress(connection.serverUrl, path);
+  const answer = await call(connection, 'GET', address, { signal, requestClass, uncached: true });
   return expectEntry(answer, 'Reading', path);
 }
 
