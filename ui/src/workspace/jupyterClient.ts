@@ -1,7 +1,8 @@
 // The app's only way to the project tree and the terminals of the user's Jupyter server.
 
 import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
-import { JupyterError } from './jupyterError';
+import { type AnswerDetails, JupyterError } from './jupyterError';
+import { hubServerStoppedText, isStoppedHubServer } from './connectionFailure';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import { authHeaders, type ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
@@ -89,14 +90,19 @@ async function call(
   const body = parseBody(response.body);
   const { status } = response;
   if (status < 200 || status > 299) {
-    throw new JupyterError(
-      `${method} ${shown} failed with status ${status}${serverMessage(body)}`,
-      {
-        status,
-        body,
-        ...(response.headers.location === undefined ? {} : { location: response.headers.location }),
-      },
-    );
+    const { location } = response.headers;
+    const details: AnswerDetails = {
+      status,
+      body,
+      ...(location === undefined ? {} : { location }),
+      ...(response.headers['x-jupyterhub-version'] === undefined ? {} : { fromHub: true }),
+    };
+    // Every window shows this message as the reason a call failed; a status would not tell the
+    // user that the server has to be started again.
+    const message = isStoppedHubServer(details)
+      ? `${hubServerStoppedText}.`
+      : `${method} ${shown} failed with status ${status}${serverMessage(body)}`;
+    throw new JupyterError(message, details);
   }
   return body;
 }
