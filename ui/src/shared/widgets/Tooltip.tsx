@@ -17,6 +17,7 @@ export function Tooltip(props: TooltipProps) {
 function ClosingTooltip({ followCursor = false, onOpen, onClose, ...props }: TooltipProps) {
   const [open, setOpen] = useState(false);
   const [byPointer, setByPointer] = useState(false);
+  const [pointerMoved, setPointerMoved] = useState(false);
 
   useEffect(() => {
     if (!open) return undefined;
@@ -35,8 +36,20 @@ function ClosingTooltip({ followCursor = false, onOpen, onClose, ...props }: Too
     };
   }, [open]);
 
+  // The cursor's place is learnt from moves over the element; a click or a row appearing under a
+  // resting pointer opens the tooltip before any, which would place it at the last place known,
+  // at first the window's top-left corner. Until the pointer moves, it sits at its element.
+  const awaitsMove = open && followCursor && byPointer && !pointerMoved;
+  useEffect(() => {
+    if (!awaitsMove) return undefined;
+    const moved = () => setPointerMoved(true);
+    document.addEventListener('mousemove', moved);
+    return () => document.removeEventListener('mousemove', moved);
+  }, [awaitsMove]);
+
   const handleOpen = (event: SyntheticEvent) => {
     setByPointer(event.type !== 'focus');
+    setPointerMoved(false);
     setOpen(true);
     onOpen?.(event);
   };
@@ -51,7 +64,7 @@ function ClosingTooltip({ followCursor = false, onOpen, onClose, ...props }: Too
       open={open}
       onOpen={handleOpen}
       onClose={handleClose}
-      followCursor={followCursor && byPointer}
+      followCursor={followCursor && byPointer && pointerMoved}
     />
   );
 }
