@@ -2,7 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { fakeTransport } from '../bridge/testing/fakeTransport';
 import type { TransportResponse } from '../bridge/transport';
 import { JupyterError } from './jupyterError';
-import { getServerStatus } from './jupyterClient';
+import { createTerminal, deleteTerminal, getServerStatus, putContents } from './jupyterClient';
+import type { ServerConnection } from './connection';
+import hubMethodNotAllowedPage from './testing/hubMethodNotAllowed.html?raw';
 import { connectionFailureText, hubServerStoppedText } from './connectionFailure';
 
 const noAnswer = (reason: string) =>
@@ -113,5 +115,71 @@ describe("a hub in front of the user's server", () => {
       (reason: unknown) => reason,
     );
     expect(connectionFailureText(error, tokenSent)).toBe(text);
+  });
+});
+
+/** JupyterHub 3's answer to a POST to /user/alice/api/terminals while alice's server is stopped. */
+const hubMethodNotAllowed: TransportResponse = {
+  status: 405,
+  headers: {
+    'content-type': 'text/html',
+    server: 'TornadoServer/6.2',
+    'x-jupyterhub-version': '3.0.0',
+  },
+  body: hubMethodNotAllowedPage,
+};
+
+const jsonRefusal = JSON.stringify({ message: 'Method Not Allowed', reason: null });
+
+describe("a hub refusing to create or delete while the user's server is stopped", () => {
+  const calls: [string, (connection: ServerConnection) => Promise<unknown>][] = [
+    ['creating a terminal', (connection) => createTerminal({ connection })],
+    ['deleting a terminal', (connection) => deleteTerminal({ connection, terminal_id: '1' })],
+    [
+      'creating a folder',
+      (connection) => putContents({ connection, path: 'p', model: { type: 'directory' } }),
+    ],
+  ];
+  const answers: [string, TransportResponse, string | null][] = [
+    ["the hub's own page", hubMethodNotAllowed, hubServerStoppedText],
+    [
+      'a running server behind the hub refusing the method in JSON',
+      {
+        status: 405,
+        headers: { 'content-type': 'application/json', 'x-jupyterhub-version': '3.0.0' },
+        body: jsonRefusal,
+      },
+      null,
+    ],
+    [
+      'the same page from something that is no hub',
+      { ...hubMethodNotAllowed, headers: { 'content-type': 'text/html' } },
+      null,
+    ],
+  ];
+  const cases = calls.flatMap(([what, run]) =>
+    answers.map(([answered, answer, text]) => ({ what, run, answered, answer, text })),
+  );
+
+  it.each(cases)('$what, $answered', async ({ run, answer, text }) => {
+    const connection = {
+      serverUrl: 'http://127.0.0.1:35009/user/alice',
+      transport: fakeTransport(() => answer),
+      token: 'hub-made-token',
+    };
+    const error: unknown = await run(connection).then(
+      () => null,
+      (reason: unknown) => reason,
+    );
+    expect(error).toBeInstanceOf(JupyterError);
+    const { message } = error as JupyterError;
+    if (text === null) {
+      expect(connectionFailureText(error, true)).toBe('The server answered with status 405.');
+      expect(message).toMatch(/failed with status 405/);
+    } else {
+      expect(connectionFailureText(error, true)).toBe(text);
+      // Task windows show the message itself as the reason their terminal could not be made.
+      expect(message).toBe(`${text}.`);
+    }
   });
 });

@@ -2,7 +2,7 @@
 // window's connection notice: the red fields alone do not tell a wrong port from a wrong token.
 
 import { reasonOf } from '../bridge/errors';
-import { JupyterError } from './jupyterError';
+import { type AnswerDetails, JupyterError } from './jupyterError';
 
 /** What a hub says when the user's own server is not running. */
 export const hubServerStoppedText =
@@ -22,12 +22,14 @@ export function isTokenFailure(error: unknown): boolean {
 /**
  * Whether a hub answered in place of the user's stopped server. A call with a token is not
  * redirected, so it sees the hub's first answer: its proxy hands /user/<name>/… to the hub, which
- * sends it on to its own /hub/user/<name>/…. Asked there, the hub answers 424 (JupyterHub 2 and
- * later) or 503 naming a server that is not running (earlier hubs, or the legacy setting).
+ * sends a read on to its own /hub/user/<name>/…. Asked there, the hub answers 424 (JupyterHub 2
+ * and later) or 503 naming a server that is not running (earlier hubs, or the legacy setting).
+ * Any other method (creating or deleting a terminal or a file) the hub refuses with its own HTML
+ * page and 405, which a running server never sends: its API answers in JSON.
  */
-function isStoppedHubServer(error: JupyterError): boolean {
-  const { status, body, location } = error;
+export function isStoppedHubServer({ status, body, location, fromHub }: AnswerDetails): boolean {
   if (status === 424) return true;
+  if (status === 405) return fromHub === true && typeof body === 'string' && /<html/i.test(body);
   if (status === 503) {
     const text = typeof body === 'string' ? body : JSON.stringify(body ?? '');
     return /not running|no longer running|spawn/i.test(text);

@@ -214,7 +214,8 @@ describe('failures', () => {
       respond: () => jsonResponse(404, { message: "file or directory does not exist: 'x'" }),
       status: 404,
       body: { message: "file or directory does not exist: 'x'" },
-      message: /404: file or directory does not exist/,
+      message:
+        /^GET http:\/\/gpu\.local:8888\/api\/contents\/x failed with status 404: file or directory does not exist/,
     },
     {
       title: 'a body that is not JSON is kept as text',
@@ -235,7 +236,7 @@ describe('failures', () => {
       respond: () => Promise.reject(new Error('Could not connect: Connection refused')),
       status: undefined,
       body: undefined,
-      message: /got no answer: Could not connect/,
+      message: /^GET http:\/\/gpu\.local:8888\/api\/contents\/x got no answer: Could not connect/,
     },
     {
       title: 'a success that is not a contents entry',
@@ -250,6 +251,8 @@ describe('failures', () => {
     expect(error.status).toBe(status);
     expect(error.body).toEqual(body);
     expect(error.message).toMatch(message);
+    // The read's cache-busting query is sent, yet never shown: users see these messages.
+    expect(error.message).not.toContain(String(nowSeconds));
   });
 
   it('refuses a server address that is not a URL without sending anything', async () => {

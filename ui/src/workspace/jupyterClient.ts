@@ -1,7 +1,8 @@
 // The app's only way to the project tree and the terminals of the user's Jupyter server.
 
 import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
-import { JupyterError } from './jupyterError';
+import { type AnswerDetails, JupyterError } from './jupyterError';
+import { hubServerStoppedText, isStoppedHubServer } from './connectionFailure';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import { authHeaders, type ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
@@ -50,15 +51,21 @@ interface CallOptions {
   signal?: AbortSignal;
   /** Every call is one someone waits for, except the project fetch's reads. */
   requestClass?: RequestClass;
+  /**
+   * Sends the current second as the query, which keeps the read off caches. The query is kept
+   * out of the failure's message: it would only make the address shown to the user unreadable.
+   */
+  uncached?: boolean;
 }
 
 async function call(
   connection: ServerConnection,
   method: string,
   address: string,
-  { json, signal, requestClass = 'interactive' }: CallOptions = {},
+  { json, signal, requestClass = 'interactive', uncached = false }: CallOptions = {},
 ): Promise<unknown> {
-  const url = buildAddress(address);
+  const shown = buildAddress(address);
+  const url = uncached ? `${shown}?${Math.floor(Date.now() / 1000)}` : shown;
   const auth = authHeaders(connection);
   const request: TransportRequest =
     json === undefined
@@ -78,16 +85,24 @@ async function call(
     // A cancelled call is no failure of the server: its caller stopped waiting for it.
     if (signal?.aborted) throw signal.reason;
     const reason = reasonOf(error);
-    throw new JupyterError(`${method} ${url} got no answer: ${reason}`, { cause: error });
+    throw new JupyterError(`${method} ${shown} got no answer: ${reason}`, { cause: error });
   }
   const body = parseBody(response.body);
   const { status } = response;
   if (status < 200 || status > 299) {
-    throw new JupyterError(`${method} ${url} failed with status ${status}${serverMessage(body)}`, {
+    const { location } = response.headers;
+    const details: AnswerDetails = {
       status,
       body,
-      ...(response.headers.location === undefined ? {} : { location: response.headers.location }),
-    });
+      ...(location === undefined ? {} : { location }),
+      ...(response.headers['x-jupyterhub-version'] === undefined ? {} : { fromHub: true }),
+    };
+    // Every window shows this message as the reason a call failed; a status would not tell the
+    // user that the server has to be started again.
+    const message = isStoppedHubServer(details)
+      ? `${hubServerStoppedText}.`
+      : `${method} ${shown} failed with status ${status}${serverMessage(body)}`;
+    throw new JupyterError(message, details);
   }
   return body;
 }
@@ -138,9 +153,8 @@ export async function getContents({
   /** Interactive unless the read is one of many in bulk. */
   requestClass?: RequestClass;
 }): Promise<ContentsEntry> {
-  const seconds = Math.floor(Date.now() / 1000);
-  const address = `${contentsAddress(connection.serverUrl, path)}?${seconds}`;
-  const answer = await call(connection, 'GET', address, { signal, requestClass });
+  const address = contentsAddress(connection.serverUrl, path);
+  const answer = await call(connection, 'GET', address, { signal, requestClass, uncached: true });
   return expectEntry(answer, 'Reading', path);
 }
 
