@@ -113,10 +113,15 @@ test('a run whose server is killed 0.3 s after its script was typed keeps its wi
   const server = await startOwnServer();
   const name = `killed-${process.pid}`;
   let killing = null;
-  // The app reaches the server through a relay that tells when the script has gone through.
-  const proxy = await startWatchingProxy(server.url, "python - <<'EOF'", () => {
-    killing ??= new Promise((resolve) => setTimeout(resolve, 300)).then(() => server.kill());
-  });
+  // The app reaches the server through a relay that tells when the script is sent, and holds it
+  // back until the server is killed 0.3 s later: the app has typed the script, the server never
+  // answers it, however fast a run would have made its output.
+  const proxy = await startWatchingProxy(
+    server.url,
+    "python - <<'EOF'",
+    () => (killing ??= new Promise((resolve) => setTimeout(resolve, 300)).then(() => server.kill())),
+    { hold: true },
+  );
   try {
     await withApp({ ...settings(server), jupyterPort: String(proxy.port) }, async (s) => {
       await waitForTree(s, PROJECT, MODEL);

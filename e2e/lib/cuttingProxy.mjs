@@ -60,18 +60,23 @@ export async function startCuttingProxy(target, cutAt) {
 
 /**
  * Relays 127.0.0.1:port to `target` (http://host:port) unchanged; calls `onSeen()` each time a
- * websocket message whose text includes `text` has been passed on. Resolves with {port, close()}.
+ * websocket message whose text includes `text` comes from the app. With `hold`, that message and
+ * what follows it wait until the promise `onSeen()` returns has settled, so that what the test
+ * does to the server meanwhile happens before the server could answer, however fast it is;
+ * without, the message is passed on at once. Resolves with {port, close()}.
  */
-export function startWatchingProxy(target, text, onSeen) {
+export function startWatchingProxy(target, text, onSeen, { hold = false } = {}) {
   return startRelay(target, (message) => {
-    if (message.includes(text)) setImmediate(onSeen);
-    return 'pass';
+    if (!message.includes(text)) return 'pass';
+    const seen = new Promise((resolve) => setImmediate(resolve)).then(onSeen);
+    return hold ? seen : 'pass';
   });
 }
 
 /**
  * The relay of both proxies: `judge(text)` says of every message a client sends over a terminal's
- * websocket whether it is passed on ('pass') or dropped with its connection ('cut').
+ * websocket whether it is passed on ('pass'), dropped with its connection ('cut'), or held with
+ * everything after it until a promise settles (the promise).
  */
 async function startRelay(target, judge) {
   const upstream = new URL(target);
@@ -82,7 +87,13 @@ async function startRelay(target, judge) {
     sockets.add(server);
     let pending = Buffer.alloc(0);
     let upgraded = false;
+    // After a hold, the rest of the connection is passed on as it comes.
+    let passThrough = false;
     client.on('data', (data) => {
+      if (passThrough) {
+        server.write(data);
+        return;
+      }
       if (!upgraded) {
         const text = data.toString('latin1');
         // Only a terminal's websocket is watched; other requests pass as they come.
@@ -99,9 +110,23 @@ async function startRelay(target, judge) {
       }
       const frames = clientFrames(pending);
       for (const frame of frames) {
-        if (judge(frame.text) === 'cut') {
+        const verdict = judge(frame.text);
+        if (verdict === 'cut') {
           client.destroy();
           server.destroy();
+          return;
+        }
+        if (verdict !== 'pass') {
+          // Held: this message and the rest go on, unjudged, once the verdict settles.
+          const rest = Buffer.from(pending.subarray(frame.begin));
+          pending = Buffer.alloc(0);
+          client.pause();
+          const release = () => {
+            if (!server.destroyed) server.write(rest);
+            client.resume();
+          };
+          passThrough = true;
+          verdict.then(release, release);
           return;
         }
         server.write(pending.subarray(frame.begin, frame.end));
