@@ -2,26 +2,28 @@
 // its own host keys and client config, given to the app through HALYARD_SSH_CONFIG) in front of
 // a simulator instance that asks for a token under a base path. The Server Host dialog shows the
 // unknown host key for trust, then finds the Jupyter server and its token over SSH; the tree, a
-// task window's terminal and a download go through the tunnel; a killed ssh child is replaced and
-// the tree carries on; a wrong key is "authentication refused" and a changed host key is refused
-// with no way to accept it; with the tunnel gone the app cannot reach the server, which still
-// runs; nothing of the key or the token is written anywhere in the app's home.
+// task window's terminal, a conversion run to its end and a download go through the tunnel; a
+// killed ssh child is replaced and the tree carries on; a wrong key is "authentication refused"
+// and a changed host key is refused with no way to accept it; with the tunnel gone the app cannot
+// reach the server, which still runs; nothing of the key or the token is written anywhere in the
+// app's home.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { hostCall, launch, listGpusInTrainWindow, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
+import { createWindow, hostCall, launch, listGpusInTrainWindow, makeHome, rememberedDemoAccount, shutdown } from './lib/app.mjs';
 import { guardedServer } from './lib/guardedServer.mjs';
 import { shotIfAsked } from './lib/screenshot.mjs';
 import { startSshServer, tunnelProcess } from './lib/sshServer.mjs';
-import { readTree, waitForTree } from './lib/tree.mjs';
+import { readTree, selectModel, waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_ACCOUNT_URL && process.env.DEMO_EMAIL) && 'no simulator';
 
 const TOKEN = `e2e-${process.pid}-ssh-token`;
 const BASE = '/user/tunnel/';
 const PROJECT = 'demo-project';
+const PRUNED = 'yolox-s-coco_PR_GM_0.5';
 
 const dialogOpen = (s) => s.execute(`return document.querySelectorAll('[role="dialog"]').length > 0`);
 const textOf = (s, testId) =>
@@ -64,6 +66,36 @@ function filesHolding(dir, secrets) {
     else if (info?.isFile() && secrets.some((secret) => readFileSync(file).includes(secret))) found.push(file);
   }
   return found;
+}
+
+/**
+ * Converts the pruned demo model for the JetPack the seed has not converted yet, from a Convert
+ * window of the main window `s`; waits for the window to close on the run's success and for the
+ * server to hold both finished records.
+ */
+async function convertThroughTunnel(s, server) {
+  await selectModel(s, PRUNED);
+  const [main] = await s.handles();
+  assert.deepEqual(await createWindow(s, 'Convert', '/main/examplecode/convert'), { ok: true, value: null });
+  await s.switchTo(await s.waitFor('the Convert window', async () => (await s.handles()).find((h) => h !== main)));
+  await s.waitFor('the Convert preset', async () =>
+    (await s.execute(`return document.querySelector('input[aria-label="Path"]')?.value ?? ''`)).endsWith(
+      `/${PROJECT}/Compressed models/${PRUNED}/compressed_model.onnx`), 30000);
+  const device = '//*[@role="combobox"][normalize-space()="Jetson AGX Orin JetPack 6.0"]';
+  await s.clickWhenFree(device);
+  await s.clickWhenFree('//*[@role="option"][normalize-space()="Jetson AGX Orin JetPack 5.1.1"]');
+  await s.waitFor('both data types checked', async () =>
+    (await s.findAll('//*[@aria-label="Data Type"]//button[@aria-pressed="true"]')).length === 2);
+  await s.clickWhenFree('//button[normalize-space()="Run"][not(@disabled)]');
+  await s.switchTo(main);
+  await s.waitFor('the Convert window to close on success', async () => (await s.handles()).length === 1, 60000);
+  for (const type of ['FP16', 'INT8']) {
+    const record = `${PROJECT}/Compressed%20models/${PRUNED}/Converted/${PRUNED}_jetson-agx-orin_5.1.1_${type}/metadata.json`;
+    await s.waitFor(`the ${type} record completed`, async () => {
+      const answer = await fetch(`${server.url}/files/${record}`, { headers: { Authorization: `token ${TOKEN}` } });
+      return answer.ok && JSON.parse(await answer.text()).status === 'completed';
+    }, 60000);
+  }
 }
 
 test('a server behind SSH: found, trusted, used through the tunnel, kept up, and refused when the key is wrong', { skip }, async () => {
@@ -131,6 +163,9 @@ test('a server behind SSH: found, trusted, used through the tunnel, kept up, and
     });
     assert.equal(readFileSync(path.join(home.dir, 'Downloads', 'best.onnx'), 'utf8'), await served.text());
     await listGpusInTrainWindow(s);
+
+    // A task Run through the tunnel: a conversion typed into a server terminal, to its end.
+    await convertThroughTunnel(s, server);
 
     // The ssh child killed: the host starts another on the same port and the tree carries on.
     process.kill(firstChild, 'SIGKILL');
