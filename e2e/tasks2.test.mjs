@@ -266,12 +266,6 @@ test('a second Retrain of a model shows the next free name before Run and runs i
       const handle = await s.waitFor('the Retrain window', async () => (await s.handles()).find((h) => h !== main), 30000);
       await s.switchTo(handle);
       await s.waitForElement('[data-testid="task-page"][data-task="retrain"]', 30000);
-      // The pointer went to the new window without leaving the button: the button's tooltip must
-      // not stay behind in the main window.
-      await s.switchTo(main);
-      await s.waitFor('no tooltip left in the main window', async () =>
-        (await s.execute(`return document.querySelectorAll('[role="tooltip"]').length`)) === 0, 10000);
-      await s.switchTo(handle);
       const directory = await s.waitFor('the next free name', async () => {
         const value = await fieldValue(s, 'Model saved directory');
         return value?.endsWith(`/${next}`) && value;

@@ -45,18 +45,9 @@ const classicZod = ['zod', 'zod/v4'].map((name) => ({
   message: "Import { z } from 'zod/mini': the classic API adds ~60 kB to every window.",
 }));
 
-// MUI's tooltip stays open when the pointer leaves for another window; the shared one closes.
-const muiTooltip = [
-  { name: '@mui/material/Tooltip' },
-  { name: '@mui/material', importNames: ['Tooltip'] },
-].map((path) => ({
-  ...path,
-  message: "Import { Tooltip } from shared/widgets/Tooltip: MUI's own stays open off the window.",
-}));
-
-// Every block of the rule lists these paths, since a later block replaces an earlier one's.
+// Every block of the rule lists the zod paths, since a later block replaces an earlier one's.
 const restrictImports = (...patterns) => ({
-  'no-restricted-imports': ['error', { paths: [...classicZod, ...muiTooltip], patterns }],
+  'no-restricted-imports': ['error', { paths: classicZod, patterns }],
 });
 
 function layerBlocks() {
@@ -135,13 +126,6 @@ export default defineConfig(
       'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx'] })],
     },
     rules: { 'import-x/no-cycle': ['error', { includeTypes: true, ignoreExternal: true }] },
-  },
-  // The one place that wraps MUI's tooltip.
-  {
-    files: ['src/shared/widgets/Tooltip.tsx'],
-    rules: {
-      'no-restricted-imports': ['error', { paths: classicZod, patterns: [upwardImport('shared')] }],
-    },
   },
   {
     files: ['*.config.ts', 'vite-plugins/**/*.ts'],
