@@ -32,13 +32,7 @@ async function typeInto(s, name, text) {
 
 const submit = (s) => s.clickWhenFree('//*[@role="dialog"]//button[@type="submit"]');
 
-// A known fault keeps this test a to-do: about every other run, the main window shows no tree
-// rows for a while after the hub stops the user's server ("the last tree stays shown" fails),
-// where the last tree should stay. Until that is found and mended the test runs and reports, but
-// does not fail the suite.
-const todo = 'the tree goes for a while when the hub stops the user\'s server';
-
-test('the app works through a real JupyterHub and says when the user\'s server is stopped', { skip, todo }, async () => {
+test('the app works through a real JupyterHub and says when the user\'s server is stopped', { skip }, async () => {
   const hub = await startJupyterHub({ user: 'alice' });
   const home = makeHome();
   home.writeSettings(rememberedDemoAccount());

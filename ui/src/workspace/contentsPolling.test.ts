@@ -120,6 +120,30 @@ describe('fetchProjectList', () => {
     expect(await fetchProjectList(server())).toEqual(['good']);
   });
 
+  // The saved project is removed when a list lacks it, so a list made while the server went away
+  // must fail rather than come back without the projects whose markers it could not read.
+  it.each<[string, () => Promise<never> | ReturnType<typeof jsonResponse>]>([
+    [
+      'a hub sending the reads to its own pages',
+      () => ({
+        ...jsonResponse(302, ''),
+        headers: { location: '/hub/user/alice/api/contents/a/metadata.json' },
+      }),
+    ],
+    ['a hub saying the server is gone', () => jsonResponse(424, { message: 'no longer running' })],
+    ['a failing server', () => jsonResponse(500, {})],
+    ['a refused login', () => jsonResponse(401, {})],
+    ['no answer', () => Promise.reject(new Error('connection refused'))],
+  ])("fails for %s between the listing and the markers' reads", async (_, answer) => {
+    const respond = contentsResponder({ a: { 'metadata.json': marker }, b: {} });
+    setTransport(
+      fakeTransport((request) =>
+        request.url.includes('metadata.json') ? answer() : respond(request),
+      ),
+    );
+    await expect(fetchProjectList(server())).rejects.toThrow();
+  });
+
   it('fails when the root folder cannot be listed', async () => {
     setTransport(fakeTransport(() => Promise.reject(new Error('connection refused'))));
     await expect(fetchProjectList(server())).rejects.toThrow(/connection refused/);

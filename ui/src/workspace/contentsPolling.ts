@@ -6,7 +6,7 @@
 
 import type { QueryClient } from '@tanstack/react-query';
 import type { ServerConnection } from './connection';
-import { type ContentsEntry, getContents, getProjectTree } from './jupyterClient';
+import { type ContentsEntry, getContents, getProjectTree, isEntryRefusal } from './jupyterClient';
 import { METADATA_FILE } from '../shared/vocabulary';
 
 export const POLL_INTERVAL_MS = 30_000;
@@ -38,8 +38,10 @@ export function projectListKey(serverUrl: string) {
 
 /**
  * The names of the server's root folders that hold a project marker, in listing order; null when
- * the root folder is empty. A folder whose marker cannot be read is simply not a project.
- * Aborting `signal` cancels the reads.
+ * the root folder is empty. A folder without a marker, or whose marker the server refuses to read
+ * (see `isEntryRefusal`), is not a project. Any other failure of a marker's read fails the list:
+ * a server that stops between the listing and the reads must not make the saved project look
+ * deleted. Aborting `signal` cancels the reads.
  */
 export async function fetchProjectList(
   connection: ServerConnection,
@@ -54,9 +56,11 @@ export async function fetchProjectList(
     ),
   );
   signal?.throwIfAborted();
-  return markers.flatMap((marker) =>
-    marker.status === 'fulfilled' ? [marker.value.path.split('/')[0]] : [],
-  );
+  return markers.flatMap((marker) => {
+    if (marker.status === 'fulfilled') return [marker.value.path.split('/')[0]];
+    if (isEntryRefusal(marker.reason)) return [];
+    throw marker.reason;
+  });
 }
 
 export type ProjectCheck =

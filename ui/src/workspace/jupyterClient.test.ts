@@ -407,6 +407,8 @@ describe('getProjectTree', () => {
       { status: 500, title: 'a failing server' },
       { status: 502, title: 'a proxy without its server' },
       { status: 401, title: 'a refused login' },
+      { status: 424, title: "a hub standing in for the user's stopped server" },
+      { status: 429, title: 'a server asking to slow down' },
     ])('is no excuse for $title: the fetch fails as a whole', async ({ status }) => {
       const answer = contentsResponder({ proj: project });
       install((request) =>

@@ -330,15 +330,32 @@ async function fillChild(
 }
 
 /**
- * Why the entry a read was for cannot be read, when that is all the failure says: its name cannot
- * be sent, or the server refused that one path (a 4xx answer). Null for a failure of the server or
- * the connection, which must fail the whole fetch rather than pass for a project without models.
+ * The answers with which a Jupyter server refuses one path and nothing else: a name or text it
+ * cannot handle (400), no permission (403), gone since it was listed (404, 410), an address too long
+ * (414). Every other failure says nothing about the entry: a refused login (401), a hub standing in
+ * for the user's stopped server (a redirect, 405, 424, 503), a proxy or the server itself failing
+ * (408, 429, 5xx), or no answer at all.
  */
+const ENTRY_REFUSALS: ReadonlySet<number> = new Set([400, 403, 404, 410, 414]);
+
+/**
+ * Whether a read failed for its own entry only: its name cannot be sent, or the server refused
+ * that one path. Any other failure is the server's or the connection's, and must fail the whole
+ * reading rather than pass for an entry that is not there.
+ */
+export function isEntryRefusal(error: unknown): boolean {
+  if (error instanceof UnsendableNameError) return true;
+  return (
+    error instanceof JupyterError && error.status !== undefined && ENTRY_REFUSALS.has(error.status)
+  );
+}
+
+/** Why the entry a read was for cannot be read, when that is all the failure says; null otherwise. */
 function unreadableReason(error: unknown): string | null {
+  if (!isEntryRefusal(error)) return null;
   if (error instanceof UnsendableNameError) return error.message;
-  if (!(error instanceof JupyterError) || error.status === undefined) return null;
-  if (error.status < 400 || error.status > 499 || error.status === 401) return null;
-  return `The server refused to read it (status ${error.status}${serverMessage(error.body)}).`;
+  const { status, body } = error as JupyterError;
+  return `The server refused to read it (status ${status}${serverMessage(body)}).`;
 }
 
 /**
