@@ -1,6 +1,7 @@
 // A real JupyterHub (Debian's hub and its proxy) in front of the user's server: with a token the
 // hub made for the test user, the app at http://127.0.0.1:<port>/user/<name>/ shows the tree, a
-// task window's terminal lists the GPUs and a download saves the server's file. With the user's
+// task window's terminal lists the GPUs (though the server, as its terminals, starts in the user's
+// home rather than the folder it serves) and a download saves the server's file. With the user's
 // server stopped through the hub, the main window's notice and the Server Host dialog say so in
 // words, and once the server is started again the dialog connects anew.
 import { test } from 'node:test';

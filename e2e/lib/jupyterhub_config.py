@@ -46,9 +46,12 @@ root = simctl.fresh_root(HUB_STATE_DIR, env)
 env["HALYARD_SIM_ROOT"] = root
 env["HALYARD_SIM_ACCOUNT_URL"] = os.environ.get("HALYARD_ACCOUNT_URL", "")
 c.JupyterHub.spawner_class = "jupyterhub.spawner.SimpleLocalProcessSpawner"
-# The user's home is the folder the server serves and where its terminals start, as on hubs whose
-# users work in their home folders.
-c.SimpleLocalProcessSpawner.home_dir_template = root.replace("{", "{{").replace("}", "}}")
+# The user's home, where the server process and so its terminals start, is not the folder it
+# serves, as on hubs that serve a project disk: whatever the app types must find its paths in the
+# served folder all the same.
+home = os.path.join(HUB_STATE_DIR, "home")
+os.makedirs(home, mode=0o700, exist_ok=True)
+c.SimpleLocalProcessSpawner.home_dir_template = home.replace("{", "{{").replace("}", "}}")
 c.Spawner.cmd = [simctl.PYTHON, "-m", "jupyterhub.singleuser"]
 c.Spawner.args = simctl.server_options(root)
 c.Spawner.environment = {k: v for k, v in env.items() if k not in ("HOME", "USER")}

@@ -1,3 +1,7 @@
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FakeTransport, fakeTransport, jsonResponse } from '../bridge/testing/fakeTransport';
 import type { Transport, TransportRequest } from '../bridge/transport';
@@ -49,9 +53,33 @@ const failureOf = async (promise: Promise<unknown>): Promise<TerminalFailure> =>
   );
 
 describe('terminalPreamble', () => {
-  it('turns the history off, and sets the idle logout when asked', () => {
-    expect(terminalPreamble()).toBe('unset HISTFILE\n');
-    expect(terminalPreamble(60)).toBe('unset HISTFILE; TMOUT=60\n');
+  /** What a POSIX shell run from `cwd` with `env` makes of the preamble, then of `probe`. */
+  const runIn = (cwd: string, env: Record<string, string>, preamble: string, probe: string) =>
+    execFileSync('/bin/sh', ['-c', `${preamble}${probe}`], {
+      cwd,
+      env: { PATH: '/usr/bin:/bin', HISTFILE: '/dev/null', ...env },
+      encoding: 'utf8',
+    });
+
+  it('turns the history off and goes to the served folder, whatever its name', () => {
+    const base = mkdtempSync(join(tmpdir(), 'preamble-'));
+    try {
+      const served = join(base, `it's served $HOME \`x\``);
+      const started = join(base, 'home');
+      mkdirSync(served);
+      mkdirSync(started);
+      const probe = 'printf "%s|%s|%s" "$(pwd)" "${HISTFILE-unset}" "${TMOUT-}"';
+      expect(runIn(started, { JUPYTER_SERVER_ROOT: served }, terminalPreamble(), probe)).toBe(
+        `${served}|unset|`,
+      );
+      expect(runIn(started, { JUPYTER_SERVER_ROOT: served }, terminalPreamble(60), probe)).toBe(
+        `${served}|unset|60`,
+      );
+      // A server that does not say which folder it serves: the terminal stays where it started.
+      expect(runIn(started, {}, terminalPreamble(), probe)).toBe(`${started}|unset|`);
+    } finally {
+      rmSync(base, { recursive: true, force: true });
+    }
   });
 });
 
@@ -66,7 +94,7 @@ describe('openTerminalSession', () => {
     transport.sockets[0].handlers.onOpen();
     await expect(session.ready).resolves.toBe('5');
     await session.type('echo hi\n');
-    expect(typed()).toEqual(['unset HISTFILE; TMOUT=10\n', 'echo hi\n']);
+    expect(typed()).toEqual([terminalPreamble(10), 'echo hi\n']);
     transport.sockets[0].handlers.onMessage('["stdout", "hi\\r\\n"]');
     expect(frames).toEqual(['["stdout", "hi\\r\\n"]']);
   });

@@ -15,6 +15,13 @@ import {
 
 /** Typed first into every terminal: the shell then writes no history file when it ends. */
 const HISTORY_OFF = 'unset HISTFILE';
+/**
+ * Typed next: the folder the server serves, which every path the app types is relative to. A
+ * terminal starts where the server process was started, often the user's home folder (a hub's
+ * single-user server serving a project disk, `jupyter server --ServerApp.root_dir=…` run from
+ * elsewhere); the server tells its terminals the folder it serves in JUPYTER_SERVER_ROOT.
+ */
+const TO_SERVED_FOLDER = 'cd "${JUPYTER_SERVER_ROOT:-.}"';
 
 /**
  * RFC 6455, 7.1.5: the close code of a connection that ended without a close frame. The host's
@@ -37,11 +44,13 @@ export function stdoutOf(frame: string): string {
   }
 }
 
-/** The first line typed into a session's terminal: history off, and the idle logout if any. */
+/**
+ * The first line typed into a session's terminal: history off, into the served folder, and the
+ * idle logout if any.
+ */
 export function terminalPreamble(idleLogoutSeconds?: number): string {
-  return idleLogoutSeconds === undefined
-    ? `${HISTORY_OFF}\n`
-    : `${HISTORY_OFF}; TMOUT=${idleLogoutSeconds}\n`;
+  const logout = idleLogoutSeconds === undefined ? '' : `; TMOUT=${idleLogoutSeconds}`;
+  return `${HISTORY_OFF}; ${TO_SERVED_FOLDER}${logout}\n`;
 }
 
 /** Why a session is not (or no longer) taking input. */

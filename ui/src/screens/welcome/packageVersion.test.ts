@@ -5,6 +5,7 @@ import {
   jsonResponse,
 } from '../../bridge/testing/fakeTransport';
 import type { TransportRequest } from '../../bridge/transport';
+import { terminalPreamble } from '../../workspace/terminalSession';
 import {
   readVersion,
   startVersionQuery,
@@ -78,7 +79,7 @@ describe('startVersionQuery', () => {
     socket.handlers.onOpen();
     await settle();
     expect(socket.sent).toEqual([
-      JSON.stringify(['stdin', `unset HISTFILE; TMOUT=${VERSION_SHELL_TIMEOUT_S}\n`]),
+      JSON.stringify(['stdin', terminalPreamble(VERSION_SHELL_TIMEOUT_S)]),
       JSON.stringify(['stdin', VERSION_COMMAND]),
     ]);
 
