@@ -64,7 +64,9 @@ const titleLines = (s) =>
         const range = document.createRange();
         range.setStart(node, at);
         range.setEnd(node, at + 1);
-        const box = range.getClientRects()[0];
+        // A character that begins a line also gives an empty box at the end of the line before.
+        const boxes = range.getClientRects();
+        const box = boxes[boxes.length - 1];
         if (box && (top === null || box.top > top + 2)) {
           lines.push('');
           top = box.top;
@@ -243,12 +245,11 @@ test('a long model name wraps in the title at its separators, never inside a wor
       const lines = await titleLines(s);
       assert.ok(lines.length > 1, `one line: ${lines}`);
       assert.equal(lines.join(''), whole);
-      // Each break lies at a separator or a space, never at a decimal point: the line begins with
-      // one or the one before ends with one (a hyphen keeps its text's own break after it).
+      // Each break lies beside a separator or a space, never at a decimal point.
       lines.slice(1).forEach((line, index) => {
         const previous = lines[index];
-        const inNumber = /^\.\d/.test(line) && /\d$/.test(previous);
-        const atBreak = /^[_\-/.(]/.test(line) || /[\s\-/]$/.test(previous);
+        const inNumber = (/\d$/.test(previous) && /^\.\d/.test(line)) || (/\d\.$/.test(previous) && /^\d/.test(line));
+        const atBreak = /^[_\-/.(]/.test(line) || /[\s_\-/.(]$/.test(previous);
         assert.ok(atBreak && !inNumber, `a line break inside a word: ${JSON.stringify(lines)}`);
       });
     });
