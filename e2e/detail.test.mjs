@@ -1,7 +1,8 @@
 // The detail view of the selected model on the real app against the simulator's demo project: the
-// Train History rows, the compression table's figures, the start rules of the new-task menu, the
-// benchmark device dialog and the Convert window it opens, deleting one benchmark record, and
-// downloads with their progress, their "_1" names and a failed one.
+// Train History rows, no accuracy for a failed compression, a long name's title, the compression
+// table's figures, the start rules of the new-task menu, the benchmark device dialog and the
+// Convert window it opens, deleting one benchmark record, and downloads with their progress, their
+// "_1" names and a failed one.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -10,7 +11,7 @@ import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
 import { hostCall, rememberedDemoAccount, withApp } from './lib/app.mjs';
 import { writeFileSync } from 'node:fs';
-import { readText, serverSettings, writeText } from './lib/server.mjs';
+import { makeProject, readText, removeTree, serverSettings, writeText } from './lib/server.mjs';
 import { waitForTree } from './lib/tree.mjs';
 
 const skip = !(process.env.HALYARD_JUPYTER_URL && process.env.DEMO_EMAIL) && 'no simulator';
@@ -37,6 +38,43 @@ async function selectModel(s, name) {
   await s.clickWhenFree(`//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="${name}"]]/div`);
   await s.waitFor(`the detail view of ${name}`, async () => (await title(s)).endsWith(`/${name}`), 20000);
 }
+
+/** The text of the Train History row `label`, or null without that row. */
+const historyCell = (s, label) =>
+  s.execute(`return document.querySelector('[data-testid="train-history"] [data-label="' + arguments[0] + '"] [role="cell"]')?.textContent ?? null`, [label]);
+
+/** The accuracy a training result gives, as the Train History writes it. */
+function accuracyOf(result) {
+  const mean = result.valid_metrics[result.best_epoch][result.primary_metric].mean;
+  return `${(mean * 100).toFixed(2)}%`;
+}
+
+/**
+ * The title's lines as drawn, from where each character lands; a space at a wrap stays at the end
+ * of its line.
+ */
+const titleLines = (s) =>
+  s.execute(`
+    const heading = document.querySelector('[data-testid="model-detail"] h1');
+    const walker = document.createTreeWalker(heading, NodeFilter.SHOW_TEXT);
+    const lines = [];
+    let top = null;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (let at = 0; at < node.length; at += 1) {
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        // A character that begins a line also gives an empty box at the end of the line before.
+        const boxes = range.getClientRects();
+        const box = boxes[boxes.length - 1];
+        if (box && (top === null || box.top > top + 2)) {
+          lines.push('');
+          top = box.top;
+        }
+        lines[lines.length - 1] += node.data[at];
+      }
+    }
+    return lines;`);
 
 const historyLabels = (s) =>
   s.execute(`return [...document.querySelectorAll('[data-testid="train-history"] [role="rowheader"]')].map((c) => c.textContent)`);
@@ -144,6 +182,8 @@ test('Train History folds to four rows for a trained model and three for a compr
       ['Original', '21.1', '220', '5.5000'],
       ['mobilenetv3-l-cifar10_PR_GM_0.6', '4.49', '1', '2.5000'],
     ]);
+    const compressed = JSON.parse(await readText(`${PROJECT}/Compressed models/mobilenetv3-l-cifar10_PR_GM_0.6/metadata.json`));
+    assert.equal(await historyCell(s, 'Accuracy (Best Epoch)'), accuracyOf(compressed.training_result));
     if (shots) await pageShot(s, 'detail-compressed');
 
     // The compression's "Path" row leads to the model it was made from.
@@ -169,6 +209,53 @@ test('a failed compression shows its own status and error button, and the button
     for (const text of [record.error_detail.name, record.error_detail.message]) assert.ok(dialog.includes(text), `${text} in: ${dialog}`);
     if (shots) await pageShot(s, 'detail-failed-compression-error');
   });
+});
+
+test('a failed or stopped compression shows no accuracy: the one its record carries is its source model\'s', { skip }, async () => {
+  const source = JSON.parse(await readText(`${PROJECT}/Trained models/yolox-s-coco/metadata.json`));
+  await withApp(settings(), async (s) => {
+    for (const [name, status] of [['yolox-s-coco_PR_GM_0.95', 'Error'], ['resnet18-cifar10_FD_TK_-0.2', 'Stop']]) {
+      const record = JSON.parse(await readText(`${PROJECT}/Compressed models/${name}/metadata.json`));
+      // The toolkit writes the source's training result into the record as the run starts.
+      const copied = accuracyOf(record.training_result);
+      await selectModel(s, name);
+      await s.waitFor(`the status of ${name}`, async () => (await historyCell(s, 'Status'))?.trim() === status);
+      if (shots) await pageShot(s, `detail-${status.toLowerCase()}-compression`);
+      assert.equal(await historyCell(s, 'Accuracy (Best Epoch)'), 'N/A');
+      assert.ok(!(await bodyText(s)).includes(copied), `${copied} shown for ${name}`);
+    }
+    // Its source still shows that accuracy as its own.
+    await selectModel(s, 'yolox-s-coco');
+    assert.equal(await historyCell(s, 'Accuracy (Best Epoch)'), accuracyOf(source.training_result));
+  });
+});
+
+test('a long model name wraps in the title at its separators, never inside a word', { skip }, async () => {
+  const project = `long names ${process.pid}`;
+  const name = 'yolox-s-coco-mini_PR_GM_0.95_retrained-with-mosaic-augmentation_for-jetson-agx-orin_6.0_FP16_batch16_lr0.0005';
+  const record = await readText(`${PROJECT}/Trained models/yolox-s-coco/metadata.json`);
+  await makeProject(project, { [name]: JSON.parse(record) });
+  try {
+    await withApp({ ...settings(), projectPath: project }, async (s) => {
+      await waitForTree(s, project, name);
+      await s.clickWhenFree(`//*[@role="treeitem"][not(.//*[@role="treeitem"])][.//p[normalize-space()="${name}"]]/div`);
+      const whole = `${project}/Trained models/${name}`;
+      await s.waitFor('its detail view', async () => (await title(s)) === whole, 20000);
+      if (shots) await pageShot(s, 'detail-long-name');
+      const lines = await titleLines(s);
+      assert.ok(lines.length > 1, `one line: ${lines}`);
+      assert.equal(lines.join(''), whole);
+      // Each break lies beside a separator or a space, never at a decimal point.
+      lines.slice(1).forEach((line, index) => {
+        const previous = lines[index];
+        const inNumber = (/\d$/.test(previous) && /^\.\d/.test(line)) || (/\d\.$/.test(previous) && /^\d/.test(line));
+        const atBreak = /^[_\-/.(]/.test(line) || /[\s_\-/.(]$/.test(previous);
+        assert.ok(atBreak && !inNumber, `a line break inside a word: ${JSON.stringify(lines)}`);
+      });
+    });
+  } finally {
+    await removeTree(project);
+  }
 });
 
 test('Convert on a stopped model is refused with the failure toast and opens nothing', { skip }, async () => {

@@ -2,13 +2,14 @@
 // in FP32) must stay told apart when there is no room for all of them: they are cut in the middle,
 // keeping the end from a natural break (a separator) on.
 
+import { isNameSeparator, isSpace } from './nameBreaks';
+
 /** The longest end kept whole. */
 export const TAIL_LIMIT = 12;
 /** A cut keeps at least this much of the beginning. */
 const MIN_HEAD = 6;
 
-const isSpace = (char: string) => /\s/u.test(char);
-const isBreak = (char: string) => isSpace(char) || /[_\-/.(]/u.test(char);
+const isBreak = (char: string) => isSpace(char) || isNameSeparator(char);
 
 /**
  * Where the kept end of `chars` begins: at the earliest break that leaves at most `most`

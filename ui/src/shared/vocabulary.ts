@@ -19,6 +19,11 @@ export const statusDisplays: Record<TaskStatus, StatusDisplay> = {
   stopped: { text: 'Stop', colour: '#D35D5B' },
 };
 
+/** A run that ended without its results: failed, or stopped before it finished. */
+export function isFailedStatus(status: string | null | undefined): boolean {
+  return status === 'error' || status === 'stopped';
+}
+
 export function isTaskStatus(value: unknown): value is TaskStatus {
   return (TASK_STATUSES as readonly unknown[]).includes(value);
 }

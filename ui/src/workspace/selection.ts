@@ -19,7 +19,7 @@ import type {
   TrainingResult,
 } from './resultRecords';
 import { memo, type TreeReading } from './treeReading';
-import { CONVERTED } from '../shared/vocabulary';
+import { CONVERTED, isFailedStatus } from '../shared/vocabulary';
 
 /** The folder a record was read from; these win over fields of the same name in the record. */
 export interface FolderFields {
@@ -282,7 +282,10 @@ export function compressedModelInfo(
     model_detail: modelDetail(record),
     training_info: trainingInfo(record, source?.status),
     available_options: record.available_options,
-    training_result: record.training_result,
+    // The toolkit copies the source's training result into the record when a compression starts.
+    // A run that failed or was stopped made no model: that accuracy and those curves are the
+    // source's, not its own, and must not be shown as its results.
+    training_result: isFailedStatus(record.status) ? undefined : record.training_result,
   };
 }
 

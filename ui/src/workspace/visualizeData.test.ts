@@ -4,6 +4,7 @@ import type { ResultRecord } from './resultRecords';
 import { type FolderRecord, selectModel } from './selection';
 import { at, dir, jsonFile } from './testing/projectTree';
 import { sampleProject } from './testing/sampleProject';
+import { copiedCompressionPath, copiedCompressionProject } from './testing/copiedCompression';
 import { buildVisualizeData, orderEpochKeys } from './visualizeData';
 import { TreeReading } from './treeReading';
 
@@ -132,6 +133,18 @@ describe('trainVisualData', () => {
     },
   ])('$title', ({ result, expected }) => {
     expect(withResult(result)).toEqual(expected);
+  });
+
+  it.each([
+    ['completed', true],
+    ['in_progress', true],
+    ['error', false],
+    ['stopped', false],
+  ])('a compression in %s shows its source curves: %s', (status, shown) => {
+    const contents = copiedCompressionProject(status);
+    const selection = selectModel(contents, copiedCompressionPath, reading);
+    const { trainVisualData } = buildVisualizeData(contents, selection, reading);
+    expect(trainVisualData !== null).toBe(shown);
   });
 });
 

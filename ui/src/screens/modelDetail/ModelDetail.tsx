@@ -6,6 +6,7 @@ import { type ReactNode, useState } from 'react';
 import { logFailure } from '../../bridge/errors';
 import { warningMessages } from '../../shared/texts';
 import type { TaskType } from '../../shared/vocabulary';
+import { BreakableName } from '../../shared/widgets/BreakableName';
 import { ConfirmDialog } from '../../shared/widgets/ConfirmDialog';
 import { ErrorDialog, type ErrorTexts } from '../../shared/widgets/ErrorDialog';
 import { palette } from '../../shared/widgets/palette';
@@ -102,12 +103,9 @@ export function ModelDetail({
   return (
     <Box data-testid="model-detail" sx={{ px: 4, pt: 3, pb: 16 }}>
       <Box component="header" sx={{ display: 'flex', alignItems: 'center', gap: 1.5 }}>
-        <Typography
-          variant="h6"
-          component="h1"
-          sx={{ flex: 1, minWidth: 0, fontWeight: 600, wordBreak: 'break-all' }}
-        >
-          {displayPath}
+        {/* The one place the whole path shows: it wraps rather than being cut. */}
+        <Typography variant="h6" component="h1" sx={{ flex: 1, minWidth: 0, fontWeight: 600 }}>
+          <BreakableName text={displayPath} />
         </Typography>
         <Button variant="outlined" startIcon={<DownloadIcon />} onClick={download}>
           Download

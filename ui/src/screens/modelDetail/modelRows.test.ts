@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { ModelInfo } from '../../workspace/selection';
+import { selectModel, type ModelInfo } from '../../workspace/selection';
+import {
+  copiedCompressionPath,
+  copiedCompressionProject,
+} from '../../workspace/testing/copiedCompression';
+import { TreeReading } from '../../workspace/treeReading';
 import { collapseIndex, modelRowPath, modelRows, taskModelText } from './modelRows';
 
 function model(change: Partial<ModelInfo> = {}): ModelInfo {
@@ -135,5 +140,41 @@ describe('modelRows', () => {
   it('the Path row of a trained model is its display path, not its output folder', () => {
     expect(modelRowPath(model())).toBe('p/Trained models/m');
     expect(modelRowPath(model({ task_type: 'compress', paths: { display_path: 'x' } }))).toBe('');
+  });
+});
+
+describe('the Train History of a compression, read from the record the toolkit writes', () => {
+  // The record of every compression carries its source's training result; only a compression
+  // that may still give a model shows that accuracy, a failed or stopped one has none of its own.
+  it.each([
+    ['completed', '81.23%'],
+    ['in_progress', '81.23%'],
+    ['error', 'N/A'],
+    ['stopped', 'N/A'],
+  ])('a compression in %s shows the accuracy %s and its source setup', (status, accuracy) => {
+    const { modelInfo } = selectModel(
+      copiedCompressionProject(status),
+      copiedCompressionPath,
+      new TreeReading(),
+    );
+    if (!modelInfo) throw new Error('no model record');
+    expect(modelRows(modelInfo)).toEqual([
+      { kind: 'status', label: 'Status', status },
+      { kind: 'path', label: 'Path', path: 'proj/Trained models/run1' },
+      { kind: 'text', label: 'Accuracy (Best Epoch)', text: accuracy },
+      { kind: 'text', label: 'Task / Model', text: 'Object Detection / yolox_s' },
+      { kind: 'text', label: 'Dataset', text: 'traffic' },
+      { kind: 'inputShape', label: 'Input Shape', channel: '3', inputSize: '640, 640' },
+      {
+        kind: 'configuration',
+        label: 'Configuration',
+        items: [
+          { name: 'Epochs', value: '12' },
+          { name: 'Batch Size', value: '8' },
+          { name: 'Optimizer', value: 'adamw' },
+          { name: 'Learning Rate', value: '0.001' },
+        ],
+      },
+    ]);
   });
 });

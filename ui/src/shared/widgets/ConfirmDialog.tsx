@@ -1,5 +1,6 @@
 import Button from '@mui/material/Button';
 import Typography from '@mui/material/Typography';
+import { BreakableName } from './BreakableName';
 import { DialogFrame } from './DialogFrame';
 import { palette } from './palette';
 
@@ -40,9 +41,9 @@ export function ConfirmDialog({
       {target && (
         <Typography
           data-testid="confirm-target"
-          sx={{ mt: 1.5, fontSize: 13, color: palette.gray[700], wordBreak: 'break-all' }}
+          sx={{ mt: 1.5, fontSize: 13, color: palette.gray[700] }}
         >
-          {target}
+          <BreakableName text={target} />
         </Typography>
       )}
     </DialogFrame>

@@ -2,7 +2,7 @@
 // opens; the caller shows the refusal's toast or the device dialog.
 
 import { warningMessages } from '../../shared/texts';
-import type { TaskType } from '../../shared/vocabulary';
+import { isFailedStatus, type TaskType } from '../../shared/vocabulary';
 import type { SelectedModelInfo } from '../../workspace/selection';
 
 export type StartDecision =
@@ -13,7 +13,7 @@ export type StartDecision =
 
 function statusRefusal(status: string | undefined): StartDecision | null {
   if (status === 'in_progress') return { action: 'refuse', message: warningMessages.inProgress };
-  if (status === 'error' || status === 'stopped') {
+  if (isFailedStatus(status)) {
     return { action: 'refuse', message: warningMessages.error };
   }
   return null;
