@@ -67,8 +67,10 @@ class Application : private WindowOwner {
   EventBus& events() { return events_; }
   StoreFiles& store() { return store_; }
   Net& net() { return net_; }
-  // Certificates pinned per server; the net and the downloads both apply them.
-  CertificatePins& certificate_pins() { return *pins_; }
+  // Replaces the certificates pinned per server, which the net and the downloads both apply;
+  // connections made under pins that changed are not used again. Throws HostError for a table
+  // that is not one (CertificatePins::replace).
+  void set_certificate_pins(const nlohmann::json& pins);
   // Downloads run on their own thread, never on the worker pool.
   Downloader& downloads() { return downloads_; }
   WorkerPool& workers() { return workers_; }

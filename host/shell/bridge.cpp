@@ -300,7 +300,7 @@ const DispatchTable<Call>& operations() {
        }},
       {"net.setCertificatePins",
        [](Call& c) {
-         c.app.certificate_pins().replace(
+         c.app.set_certificate_pins(
              require_arg(c.args, "pins", c.op, nlohmann::json::value_t::object));
          c.reply.resolve(nullptr);
        }},

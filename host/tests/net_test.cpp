@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "scripted_server.h"
+#include "shell/certificate_pins.h"
 #include "shell/error.h"
+#include "tls_server.h"
 
 using testing_support::answer;
 using testing_support::ScriptedServer;
@@ -71,8 +73,29 @@ std::vector<Result> send_all(shell::Net& net, const std::string& url, int count,
   return out;
 }
 
+// The answer that accepts the WebSocket handshake in `head` (RFC 6455, 4.2.2).
+std::string accept_socket(const std::string& head) {
+  const std::string name = "Sec-WebSocket-Key: ";
+  const auto start = head.find(name) + name.size();
+  const std::string key =
+      head.substr(start, head.find("\r\n", start) - start) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
+  g_checksum_update(sha1, reinterpret_cast<const guchar*>(key.data()),
+                    static_cast<gssize>(key.size()));
+  guint8 digest[20];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(sha1, digest, &length);
+  g_checksum_free(sha1);
+  shell::GCharPtr accept(g_base64_encode(digest, length));
+  return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Accept: " +
+         std::string(accept.get()) + "\r\n\r\n";
+}
+
 std::map<std::string, ScriptedServer::Script> routes() {
   return {
+      // The socket opens, then its connection ends without a close frame.
+      {"/ws/dropped", [](C& c) { c.send(accept_socket(c.head())); }},
       {"/api/status", [](C& c) { c.send(answer("200 OK", "{}", "application/json")); }},
       {"/api/contents", [](C& c) { c.wait_until_closed(); }},
       {"/api/trickle",
@@ -201,6 +224,18 @@ TEST(Net, ASocketHandshakeThatGetsNoAnswerTimesOut) {
   EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
 }
 
+TEST(Net, ASocketEndedWithoutACloseFrameClosesWithTheCodeForThat) {
+  ScriptedServer server(routes());
+  shell::Net net(test_limits(), kMethods);
+  std::vector<nlohmann::json> notices;
+  std::string address = server.url("/ws/dropped");
+  address.replace(0, 4, "ws");
+  net.open_socket(address, {}, 1, [&](const nlohmann::json& n) { notices.push_back(n); });
+  ASSERT_TRUE(run_until([&] { return !notices.empty() && notices.back()["type"] == "close"; }));
+  EXPECT_EQ(notices.front()["type"], "open");
+  EXPECT_EQ(notices.back()["code"], 1006);
+}
+
 TEST(Net, InteractiveRequestsNeverWaitBehindStalledBulkOnes) {
   ScriptedServer server(routes());
   constexpr int kBulk = 4;
@@ -242,4 +277,54 @@ TEST(Net, InteractiveRequestsNeverWaitBehindStalledBulkOnes) {
   EXPECT_EQ(bulk->answer.status, 200);
   net.drop_owner(1);
   EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+}
+
+TEST(Net, ConnectionsAcceptedUnderAFormerPinAreNeverUsedAgain) {
+  testing_support::TlsServer server;
+  auto pins = std::make_shared<shell::CertificatePins>();
+  auto limits = test_limits();
+  limits.idle = std::chrono::seconds(30);  // only the change of pin ends the stalled request
+  limits.total = std::chrono::seconds(30);
+  shell::Net net(limits, kMethods, pins);
+  const unsigned char other_bytes[] = {'o', 't', 'h', 'e', 'r'};
+  const std::string other = shell::fingerprint_text(other_bytes, sizeof other_bytes);
+  const nlohmann::json trusted = {{server.origin(), server.fingerprint()}};
+  const struct {
+    const char* change;
+    nlohmann::json pins;
+    std::string refusal;
+  } cases[] = {
+      {"forgotten", nlohmann::json::object(),
+       shell::untrusted_certificate_text(server.fingerprint())},
+      {"replaced",
+       {{server.origin(), other}},
+       shell::changed_certificate_text(other, server.fingerprint())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    net.drop_connections_to(pins->replace(trusted));
+    const int handshakes = server.handshakes();
+    std::optional<Result> stalled;
+    const int before_stall = server.requests();
+    net.request(get(server.url("/stall")), 1, 1, [&stalled](shell::HttpAnswer a, std::string e) {
+      stalled = Result{a, e};
+    });
+    ASSERT_TRUE(run_until([&] { return server.requests() == before_stall + 1; }));
+    // A second connection, left in the pool once answered.
+    ASSERT_EQ(send_all(net, server.url("/api/status"), 1)[0].answer.status, 200);
+    // The same pins again change no trust: the pooled connection goes on being used.
+    net.drop_connections_to(pins->replace(trusted));
+    ASSERT_EQ(send_all(net, server.url("/api/status"), 1)[0].answer.status, 200);
+    EXPECT_EQ(server.handshakes(), handshakes + 2);
+
+    net.drop_connections_to(pins->replace(c.pins));
+    ASSERT_TRUE(run_until([&] { return stalled.has_value(); }));
+    EXPECT_EQ(stalled->error,
+              "stopped: the certificate trusted for this server changed while the connection was "
+              "open");
+    const int requests = server.requests();
+    EXPECT_EQ(send_all(net, server.url("/api/status"), 1)[0].error, c.refusal);
+    EXPECT_EQ(server.requests(), requests)
+        << "a request went over a connection accepted under the former pin";
+  }
 }

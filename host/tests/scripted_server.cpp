@@ -98,7 +98,7 @@ void ScriptedServer::serve(int fd) {
     const auto start = head.find(' ') + 1;
     const auto end = head.find_first_of(" ?", start);
     const std::string path = head.substr(start, end - start);
-    Connection connection(fd, stop_pipe_[0]);
+    Connection connection(fd, stop_pipe_[0], head);
     auto route = routes_.find(path);
     if (route != routes_.end()) {
       route->second(connection);

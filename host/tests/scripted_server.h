@@ -18,7 +18,10 @@ class ScriptedServer {
  public:
   class Connection {
    public:
-    Connection(int fd, int stop_fd) : fd_(fd), stop_fd_(stop_fd) {}
+    Connection(int fd, int stop_fd, std::string head)
+        : fd_(fd), stop_fd_(stop_fd), head_(std::move(head)) {}
+    // The request line and headers the client sent.
+    const std::string& head() const { return head_; }
     // Writes all of `bytes`; false once the client has gone or the server stops.
     bool send(std::string_view bytes);
     // Returns when the client closes the connection (or the server stops).
@@ -27,6 +30,7 @@ class ScriptedServer {
    private:
     int fd_;
     int stop_fd_;
+    std::string head_;
   };
   using Script = std::function<void(Connection&)>;
 
