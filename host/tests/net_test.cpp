@@ -73,29 +73,10 @@ std::vector<Result> send_all(shell::Net& net, const std::string& url, int count,
   return out;
 }
 
-// The answer that accepts the WebSocket handshake in `head` (RFC 6455, 4.2.2).
-std::string accept_socket(const std::string& head) {
-  const std::string name = "Sec-WebSocket-Key: ";
-  const auto start = head.find(name) + name.size();
-  const std::string key =
-      head.substr(start, head.find("\r\n", start) - start) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-  GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
-  g_checksum_update(sha1, reinterpret_cast<const guchar*>(key.data()),
-                    static_cast<gssize>(key.size()));
-  guint8 digest[20];
-  gsize length = sizeof digest;
-  g_checksum_get_digest(sha1, digest, &length);
-  g_checksum_free(sha1);
-  shell::GCharPtr accept(g_base64_encode(digest, length));
-  return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-         "Sec-WebSocket-Accept: " +
-         std::string(accept.get()) + "\r\n\r\n";
-}
-
 std::map<std::string, ScriptedServer::Script> routes() {
   return {
       // The socket opens, then its connection ends without a close frame.
-      {"/ws/dropped", [](C& c) { c.send(accept_socket(c.head())); }},
+      {"/ws/dropped", [](C& c) { c.send(testing_support::accept_socket(c.head())); }},
       {"/api/status", [](C& c) { c.send(answer("200 OK", "{}", "application/json")); }},
       {"/api/contents", [](C& c) { c.wait_until_closed(); }},
       {"/api/trickle",
@@ -310,18 +291,31 @@ TEST(Net, ConnectionsAcceptedUnderAFormerPinAreNeverUsedAgain) {
       stalled = Result{a, e};
     });
     ASSERT_TRUE(run_until([&] { return server.requests() == before_stall + 1; }));
+    std::vector<nlohmann::json> notices;
+    std::string socket_address = server.url("/ws");
+    socket_address.replace(0, 5, "wss");
+    net.open_socket(socket_address, {}, 1, [&](const nlohmann::json& n) { notices.push_back(n); });
+    ASSERT_TRUE(run_until([&] { return !notices.empty(); }));
+    ASSERT_EQ(notices[0]["type"], "open") << notices[0].dump();
     // A second connection, left in the pool once answered.
     ASSERT_EQ(send_all(net, server.url("/api/status"), 1)[0].answer.status, 200);
     // The same pins again change no trust: the pooled connection goes on being used.
     net.drop_connections_to(pins->replace(trusted));
     ASSERT_EQ(send_all(net, server.url("/api/status"), 1)[0].answer.status, 200);
-    EXPECT_EQ(server.handshakes(), handshakes + 2);
+    EXPECT_EQ(server.handshakes(), handshakes + 3);
 
     net.drop_connections_to(pins->replace(c.pins));
     ASSERT_TRUE(run_until([&] { return stalled.has_value(); }));
     EXPECT_EQ(stalled->error,
               "stopped: the certificate trusted for this server changed while the connection was "
               "open");
+    ASSERT_TRUE(run_until([&] { return notices.size() == 3; }));
+    EXPECT_EQ(notices[1], nlohmann::json({{"type", "error"},
+                                          {"message",
+                                           "stopped: the certificate trusted for this server "
+                                           "changed while the connection was open"}}));
+    EXPECT_EQ(notices[2]["type"], "close");
+    EXPECT_EQ(notices[2]["code"], 1006);
     const int requests = server.requests();
     EXPECT_EQ(send_all(net, server.url("/api/status"), 1)[0].error, c.refusal);
     EXPECT_EQ(server.requests(), requests)

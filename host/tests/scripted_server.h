@@ -64,6 +64,8 @@ class ScriptedServer {
 // "HTTP/1.1 <status>" with a fixed-length body and "Connection: close".
 std::string answer(std::string_view status, std::string_view body,
                    std::string_view type = "application/octet-stream");
+// The answer that accepts the WebSocket handshake in the request head `head` (RFC 6455, 4.2.2).
+std::string accept_socket(const std::string& head);
 // The head of a chunked answer, then chunks; the terminating chunk is separate so that a script
 // can leave it out.
 std::string chunked_head(std::string_view status = "200 OK");

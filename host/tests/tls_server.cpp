@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "scripted_server.h"
 #include "shell/certificate_pins.h"
 
 namespace testing_support {
@@ -111,7 +112,9 @@ void TlsServer::serve(GSocketConnection* connection) {
       ++requests_;
       if (head.starts_with("GET /stall ")) continue;
       const std::string answer =
-          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+          head.starts_with("GET /ws ")
+              ? accept_socket(head)
+              : "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
       if (!g_output_stream_write_all(out, answer.data(), answer.size(), nullptr, stop_, nullptr)) {
         break;
       }

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTPS server for tests, with a self-signed certificate made by openssl. It keeps
 // connections alive as servers do, so that a client's pool holds on to them, and counts the TLS
-// handshakes it completed. GET /stall is never answered; any other path gets 200 "{}".
+// handshakes it completed. GET /stall is never answered, GET /ws opens a WebSocket that stays open
+// and silent; any other path gets 200 "{}".
 
 #include <gio/gio.h>
 
