@@ -11,7 +11,7 @@ packages=(
   xvfb xauth openbox wmctrl xdotool imagemagick x11-utils weston
   webkit2gtk-driver dbus dbus-x11 gnome-keyring libsecret-tools python3-gi gir1.2-gtk-3.0
   jupyter-server python3-jupyter-server python3-terminado python3-pip
-  jupyterhub node-configurable-http-proxy openssl openssh-server
+  jupyterhub node-configurable-http-proxy openssl openssh-server tcsh csh fish
   fonts-dejavu-core fonts-noto-color-emoji procps psmisc curl
   librsvg2-bin lintian desktop-file-utils appstream libglib2.0-bin man-db
 )

@@ -101,6 +101,11 @@ void Application::post_to_window(std::uint64_t window_id, const nlohmann::json& 
   if (it != windows_.end()) it->second->post(message);
 }
 
+void Application::set_certificate_pins(const nlohmann::json& pins) {
+  // The downloads need nothing more: a pinned transfer never shares its connection.
+  net_.drop_connections_to(pins_->replace(pins));
+}
+
 void Application::broadcast(const nlohmann::json& message) {
   for (auto& [id, window] : windows_) window->post(message);
 }

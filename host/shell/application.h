@@ -23,6 +23,7 @@
 #include "gobject_ptr.h"
 #include "net.h"
 #include "notifier.h"
+#include "ssh/ssh_calls.h"
 #include "ssh/ssh_command.h"
 #include "ssh/tunnel_keeper.h"
 #include "store.h"
@@ -67,8 +68,10 @@ class Application : private WindowOwner {
   EventBus& events() { return events_; }
   StoreFiles& store() { return store_; }
   Net& net() { return net_; }
-  // Certificates pinned per server; the net and the downloads both apply them.
-  CertificatePins& certificate_pins() { return *pins_; }
+  // Replaces the certificates pinned per server, which the net and the downloads both apply;
+  // connections made under pins that changed are not used again. Throws HostError for a table
+  // that is not one (CertificatePins::replace).
+  void set_certificate_pins(const nlohmann::json& pins);
   // Downloads run on their own thread, never on the worker pool.
   Downloader& downloads() { return downloads_; }
   WorkerPool& workers() { return workers_; }
@@ -76,6 +79,8 @@ class Application : private WindowOwner {
   Notifier& notifier() { return notifier_; }
   // How ssh is run (HALYARD_SSH_CONFIG read once, at start).
   const ssh::SshCommand& ssh() const { return ssh_; }
+  // Where the pages' blocking ssh calls run, a few at a time.
+  ssh::SshCalls& ssh_calls() { return ssh_calls_; }
   // Its state changes go to every window as `{kind: 'ssh', state}`; it ends with the app.
   ssh::TunnelKeeper& tunnel() { return tunnel_; }
 
@@ -110,6 +115,9 @@ class Application : private WindowOwner {
   void open_in_browser(std::string_view url) const;
 
  private:
+  // A person looks for servers or trusts a key one at a time; a few more cover several windows.
+  static constexpr unsigned kMostSshCallsAtOnce = 4;
+
   // What the windows report.
   void page_called(Window& window, const std::string& op, const nlohmann::json& args,
                    Reply reply) override;
@@ -136,6 +144,7 @@ class Application : private WindowOwner {
   Credentials credentials_;
   Notifier notifier_;
   ssh::SshCommand ssh_ = ssh::SshCommand::from_environment();
+  ssh::SshCalls ssh_calls_{kMostSshCallsAtOnce};
   ssh::TunnelKeeper tunnel_;
   CommandTable commands_;
   CloseRequestHandler close_handler_;

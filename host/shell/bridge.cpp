@@ -9,7 +9,6 @@
 #include "certificate_probe.h"
 #include "credentials.h"
 #include "dispatch_table.h"
-#include "main_thread.h"
 #include "notifier.h"
 #include "outside_input.h"
 #include "paths.h"
@@ -44,25 +43,17 @@ constexpr std::size_t kMaxPathParts = 64;
 // Every ssh call answers within this, whatever the far side does.
 constexpr std::chrono::seconds kSshCallLimit{20};
 
-// Runs `work` (which blocks on ssh) on a worker; its answer, or the HostError it throws, goes to
-// the page from the main loop.
-void answer_from_worker(Call& c, std::function<json()> work) {
-  c.app.workers().submit([work = std::move(work), reply = c.reply] {
-    std::optional<json> answer;
-    std::string error;
-    try {
-      answer = work();
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    post_to_main([reply, answer = std::move(answer), error] {
-      if (answer) {
-        reply.resolve(*answer);
-      } else {
-        reply.reject(error);
-      }
-    });
-  });
+// Runs `work` (which blocks on ssh) among the app's ssh calls; its answer, or the HostError it
+// throws, goes to the page from the main loop.
+void answer_ssh_call(Call& c, std::function<json()> work) {
+  c.app.ssh_calls().start(std::move(work),
+                          [reply = c.reply](std::optional<json> answer, const std::string& error) {
+                            if (answer) {
+                              reply.resolve(*answer);
+                            } else {
+                              reply.reject(error);
+                            }
+                          });
 }
 
 // Answers with `value(result)` unless the call failed.
@@ -300,7 +291,7 @@ const DispatchTable<Call>& operations() {
        }},
       {"net.setCertificatePins",
        [](Call& c) {
-         c.app.certificate_pins().replace(
+         c.app.set_certificate_pins(
              require_arg(c.args, "pins", c.op, nlohmann::json::value_t::object));
          c.reply.resolve(nullptr);
        }},
@@ -321,7 +312,7 @@ const DispatchTable<Call>& operations() {
        [](Call& c) {
          const std::string destination = c.str("destination");
          ssh::check_destination(destination);
-         answer_from_worker(c, [ssh = c.app.ssh(), destination] {
+         answer_ssh_call(c, [ssh = c.app.ssh(), destination] {
            return ssh::find_servers(ssh, destination, kSshCallLimit);
          });
        }},
@@ -330,7 +321,7 @@ const DispatchTable<Call>& operations() {
          const std::string destination = c.str("destination");
          const std::string fingerprint = c.str("fingerprint");
          ssh::check_destination(destination);
-         answer_from_worker(c, [ssh = c.app.ssh(), destination, fingerprint] {
+         answer_ssh_call(c, [ssh = c.app.ssh(), destination, fingerprint] {
            ssh::trust_host_key(ssh, destination, fingerprint, ssh::Deadline(kSshCallLimit));
            return json(nullptr);
          });

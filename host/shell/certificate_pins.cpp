@@ -49,7 +49,7 @@ std::optional<std::string> origin_of(const std::string& url) {
          std::to_string(port);
 }
 
-void CertificatePins::replace(const nlohmann::json& pins) {
+std::set<std::string> CertificatePins::replace(const nlohmann::json& pins) {
   if (!pins.is_object()) throw HostError("The certificate pins must be an object");
   if (pins.size() > kMaxPins) {
     throw HostError("At most " + std::to_string(kMaxPins) + " certificates can be pinned");
@@ -62,8 +62,17 @@ void CertificatePins::replace(const nlohmann::json& pins) {
     }
     table[origin] = fingerprint.get<std::string>();
   }
+  std::set<std::string> changed;
   std::lock_guard lock(mutex_);
+  for (const auto& [origin, fingerprint] : table) {
+    auto old = pins_.find(origin);
+    if (old == pins_.end() || old->second != fingerprint) changed.insert(origin);
+  }
+  for (const auto& [origin, fingerprint] : pins_) {
+    if (!table.contains(origin)) changed.insert(origin);
+  }
   pins_ = std::move(table);
+  return changed;
 }
 
 std::optional<std::string> CertificatePins::pin_for(const std::string& url) const {

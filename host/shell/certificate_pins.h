@@ -10,6 +10,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace shell {
@@ -18,8 +19,9 @@ class CertificatePins {
  public:
   // Replaces the whole table: origin ("https://host:port") → SHA-256 fingerprint as
   // fingerprint_text writes it. Throws HostError for an origin or fingerprint not in that form,
-  // leaving the table as it was.
-  void replace(const nlohmann::json& pins);
+  // leaving the table as it was. Returns the origins whose pin was added, changed or removed:
+  // connections to them were accepted under a trust that no longer holds.
+  std::set<std::string> replace(const nlohmann::json& pins);
   // The pin of the origin `url` belongs to (ws and wss count as http and https).
   std::optional<std::string> pin_for(const std::string& url) const;
 

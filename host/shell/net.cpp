@@ -13,6 +13,7 @@ namespace shell {
 
 struct Net::Socket {
   std::uint64_t owner = 0;
+  std::string origin;
   SocketNoticeSink sink;
   GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
   GObjectPtr<SoupWebsocketConnection> connection;
@@ -22,8 +23,12 @@ struct Net::Socket {
   Net* net = nullptr;
   int id = 0;
 
-  ~Socket() {
+  ~Socket() { end(); }
+
+  // Stops the handshake and the notices, and closes an open connection. May be called again.
+  void end() {
     if (handshake_timer) g_source_remove(handshake_timer);
+    handshake_timer = 0;
     g_cancellable_cancel(cancellable.get());
     if (connection) {
       g_signal_handlers_disconnect_by_data(connection.get(), this);
@@ -37,11 +42,12 @@ struct Net::Socket {
 // One request under way. Its asynchronous steps own it; the net's table only points at it, so
 // that it can be cancelled.
 struct Net::Request {
-  enum class Ending { none, cancelled, too_slow, too_large };
+  enum class Ending { none, cancelled, too_slow, too_large, trust_changed };
 
   Net* net = nullptr;  // null once the net is gone
   std::uint64_t id = 0;
   std::uint64_t owner = 0;
+  std::string origin;
   std::uint64_t ticket = 0;
   NetLimits limits;
   GObjectPtr<SoupMessage> message;
@@ -105,6 +111,9 @@ bool is_header_value(std::string_view value) {
 }
 
 std::string mib_text(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+constexpr const char* kTrustChanged =
+    "stopped: the certificate trusted for this server changed while the connection was open";
 
 SoupSession* new_request_session(const NetLimits& limits, const ConnectionPool& pool) {
   return soup_session_new_with_options("timeout", static_cast<guint>(limits.idle.count()),
@@ -206,6 +215,9 @@ void Net::Request::fail(const GError* error) {
     case Ending::too_large:
       text = "the answer is larger than " + mib_text(limits.max_answer_bytes);
       break;
+    case Ending::trust_changed:
+      text = kTrustChanged;
+      break;
     case Ending::none:
       text = certificate_refusal(message.get());
       if (!text.empty()) break;
@@ -244,12 +256,17 @@ Net::Net(NetLimits limits, std::vector<std::string> methods,
          std::shared_ptr<const CertificatePins> pins)
     : limits_(limits),
       methods_(methods.begin(), methods.end()),
-      pins_(pins ? std::move(pins) : std::make_shared<CertificatePins>()),
-      session_(adopt(new_request_session(limits, limits.requests))),
-      interactive_session_(adopt(new_request_session(limits, limits.interactive_requests))),
-      socket_session_(adopt(soup_session_new_with_options(
-          "timeout", 0u, "idle-timeout", 0u, "max-conns", limits.sockets.total,
-          "max-conns-per-host", limits.sockets.per_host, nullptr))) {}
+      pins_(pins ? std::move(pins) : std::make_shared<CertificatePins>()) {
+  start_sessions();
+}
+
+void Net::start_sessions() {
+  session_ = adopt(new_request_session(limits_, limits_.requests));
+  interactive_session_ = adopt(new_request_session(limits_, limits_.interactive_requests));
+  socket_session_ = adopt(soup_session_new_with_options(
+      "timeout", 0u, "idle-timeout", 0u, "max-conns", limits_.sockets.total, "max-conns-per-host",
+      limits_.sockets.per_host, nullptr));
+}
 
 Net::~Net() {
   sockets_.clear();
@@ -287,6 +304,7 @@ void Net::request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_
   request->net = this;
   request->id = next_request_++;
   request->owner = owner;
+  request->origin = origin_of(spec.url).value_or("");
   request->ticket = ticket;
   request->limits = limits_;
   request->message = adopt(raw);
@@ -336,6 +354,7 @@ int Net::open_socket(const std::string& url, const HeaderList& headers, std::uin
   const int id = next_id_++;
   auto socket = std::make_unique<Socket>();
   socket->owner = owner;
+  socket->origin = origin_of(url).value_or("");
   socket->sink = std::move(sink);
   socket->net = this;
   socket->id = id;
@@ -400,7 +419,10 @@ int Net::open_socket(const std::string& url, const HeaderList& headers, std::uin
               auto* s = static_cast<Socket*>(data);
               const char* reason = soup_websocket_connection_get_close_data(c);
               auto sink = s->sink;
+              // libsoup says 0 for a connection that ended without a close frame, which RFC 6455
+              // (7.1.5) numbers 1006.
               int code = soup_websocket_connection_get_close_code(c);
+              if (code == 0) code = SOUP_WEBSOCKET_CLOSE_ABNORMAL;
               s->net->forget(s->id);
               sink({{"type", "close"}, {"code", code}, {"reason", reason ? reason : ""}});
             }),
@@ -443,12 +465,35 @@ void Net::drop_owner(std::uint64_t owner) {
   cancel_where([owner](const Request& r) { return r.owner == owner; });
 }
 
+void Net::drop_connections_to(const std::set<std::string>& origins) {
+  if (origins.empty()) return;
+  // libsoup offers no way to close one server's pooled connections: new sessions start with
+  // none, and the old ones close theirs once the requests still using them have ended.
+  start_sessions();
+  std::vector<Request*> matching;
+  for (auto& [id, request] : requests_) {
+    if (origins.contains(request->origin)) matching.push_back(request);
+  }
+  for (Request* request : matching) request->end(Request::Ending::trust_changed);
+  std::vector<int> sockets;
+  for (const auto& [id, socket] : sockets_) {
+    if (origins.contains(socket->origin)) sockets.push_back(id);
+  }
+  for (int id : sockets) {
+    auto sink = sockets_.at(id)->sink;
+    forget(id);
+    sink({{"type", "error"}, {"message", kTrustChanged}});
+    sink({{"type", "close"}, {"code", SOUP_WEBSOCKET_CLOSE_ABNORMAL}, {"reason", kTrustChanged}});
+  }
+}
+
 void Net::forget(int id) {
   // Called from the socket's own signal handlers: keep it alive until they have returned.
   auto it = sockets_.find(id);
   if (it == sockets_.end()) return;
   auto* doomed = it->second.release();
   sockets_.erase(it);
+  doomed->end();
   post_to_main([doomed] { delete doomed; });
 }
 

@@ -110,6 +110,12 @@ class Net {
   // requests.
   void drop_owner(std::uint64_t owner);
 
+  // The pins of `origins` changed (CertificatePins::replace): connections to them were accepted
+  // under a trust that no longer holds. Their requests and sockets under way fail with a text
+  // saying so, and no connection made before is used again: every later request and socket makes
+  // a new handshake, checked against the pins as they are now.
+  void drop_connections_to(const std::set<std::string>& origins);
+
  private:
   struct Socket;
   struct Request;
@@ -117,12 +123,14 @@ class Net {
   void forget(int id);
   void check_request(const HttpRequestSpec& spec) const;
   void cancel_where(const std::function<bool(const Request&)>& match);
+  void start_sessions();
 
   NetLimits limits_;
   std::set<std::string> methods_;
   std::shared_ptr<const CertificatePins> pins_;
   // Requests wait at most the idle limit for any single step, handshakes included. One session
-  // per request class: a session's connections are its own.
+  // per request class: a session's connections are its own. A session replaced while requests
+  // still use it lives on until they end, and its connections go with it.
   GObjectPtr<SoupSession> session_;
   GObjectPtr<SoupSession> interactive_session_;
   // Open sockets are quiet for as long as their terminal is: no I/O limit on their connection;

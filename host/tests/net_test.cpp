@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "scripted_server.h"
+#include "shell/certificate_pins.h"
 #include "shell/error.h"
+#include "tls_server.h"
 
 using testing_support::answer;
 using testing_support::ScriptedServer;
@@ -73,6 +75,8 @@ std::vector<Result> send_all(shell::Net& net, const std::string& url, int count,
 
 std::map<std::string, ScriptedServer::Script> routes() {
   return {
+      // The socket opens, then its connection ends without a close frame.
+      {"/ws/dropped", [](C& c) { c.send(testing_support::accept_socket(c.head())); }},
       {"/api/status", [](C& c) { c.send(answer("200 OK", "{}", "application/json")); }},
       {"/api/contents", [](C& c) { c.wait_until_closed(); }},
       {"/api/trickle",
@@ -201,6 +205,18 @@ TEST(Net, ASocketHandshakeThatGetsNoAnswerTimesOut) {
   EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
 }
 
+TEST(Net, ASocketEndedWithoutACloseFrameClosesWithTheCodeForThat) {
+  ScriptedServer server(routes());
+  shell::Net net(test_limits(), kMethods);
+  std::vector<nlohmann::json> notices;
+  std::string address = server.url("/ws/dropped");
+  address.replace(0, 4, "ws");
+  net.open_socket(address, {}, 1, [&](const nlohmann::json& n) { notices.push_back(n); });
+  ASSERT_TRUE(run_until([&] { return !notices.empty() && notices.back()["type"] == "close"; }));
+  EXPECT_EQ(notices.front()["type"], "open");
+  EXPECT_EQ(notices.back()["code"], 1006);
+}
+
 TEST(Net, InteractiveRequestsNeverWaitBehindStalledBulkOnes) {
   ScriptedServer server(routes());
   constexpr int kBulk = 4;
@@ -242,4 +258,67 @@ TEST(Net, InteractiveRequestsNeverWaitBehindStalledBulkOnes) {
   EXPECT_EQ(bulk->answer.status, 200);
   net.drop_owner(1);
   EXPECT_TRUE(run_until([&] { return server.open_connections() == 0; }));
+}
+
+TEST(Net, ConnectionsAcceptedUnderAFormerPinAreNeverUsedAgain) {
+  testing_support::TlsServer server;
+  auto pins = std::make_shared<shell::CertificatePins>();
+  auto limits = test_limits();
+  limits.idle = std::chrono::seconds(30);  // only the change of pin ends the stalled request
+  limits.total = std::chrono::seconds(30);
+  shell::Net net(limits, kMethods, pins);
+  const unsigned char other_bytes[] = {'o', 't', 'h', 'e', 'r'};
+  const std::string other = shell::fingerprint_text(other_bytes, sizeof other_bytes);
+  const nlohmann::json trusted = {{server.origin(), server.fingerprint()}};
+  const struct {
+    const char* change;
+    nlohmann::json pins;
+    std::string refusal;
+  } cases[] = {
+      {"forgotten", nlohmann::json::object(),
+       shell::untrusted_certificate_text(server.fingerprint())},
+      {"replaced",
+       {{server.origin(), other}},
+       shell::changed_certificate_text(other, server.fingerprint())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    net.drop_connections_to(pins->replace(trusted));
+    const int handshakes = server.handshakes();
+    std::optional<Result> stalled;
+    const int before_stall = server.requests();
+    net.request(get(server.url("/stall")), 1, 1, [&stalled](shell::HttpAnswer a, std::string e) {
+      stalled = Result{a, e};
+    });
+    ASSERT_TRUE(run_until([&] { return server.requests() == before_stall + 1; }));
+    std::vector<nlohmann::json> notices;
+    std::string socket_address = server.url("/ws");
+    socket_address.replace(0, 5, "wss");
+    net.open_socket(socket_address, {}, 1, [&](const nlohmann::json& n) { notices.push_back(n); });
+    ASSERT_TRUE(run_until([&] { return !notices.empty(); }));
+    ASSERT_EQ(notices[0]["type"], "open") << notices[0].dump();
+    // A second connection, left in the pool once answered.
+    ASSERT_EQ(send_all(net, server.url("/api/status"), 1)[0].answer.status, 200);
+    // The same pins again change no trust: the pooled connection goes on being used.
+    net.drop_connections_to(pins->replace(trusted));
+    ASSERT_EQ(send_all(net, server.url("/api/status"), 1)[0].answer.status, 200);
+    EXPECT_EQ(server.handshakes(), handshakes + 3);
+
+    net.drop_connections_to(pins->replace(c.pins));
+    ASSERT_TRUE(run_until([&] { return stalled.has_value(); }));
+    EXPECT_EQ(stalled->error,
+              "stopped: the certificate trusted for this server changed while the connection was "
+              "open");
+    ASSERT_TRUE(run_until([&] { return notices.size() == 3; }));
+    EXPECT_EQ(notices[1], nlohmann::json({{"type", "error"},
+                                          {"message",
+                                           "stopped: the certificate trusted for this server "
+                                           "changed while the connection was open"}}));
+    EXPECT_EQ(notices[2]["type"], "close");
+    EXPECT_EQ(notices[2]["code"], 1006);
+    const int requests = server.requests();
+    EXPECT_EQ(send_all(net, server.url("/api/status"), 1)[0].error, c.refusal);
+    EXPECT_EQ(server.requests(), requests)
+        << "a request went over a connection accepted under the former pin";
+  }
 }

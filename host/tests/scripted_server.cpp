@@ -1,6 +1,7 @@
 #include "scripted_server.h"
 
 #include <arpa/inet.h>
+#include <glib.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -98,7 +99,7 @@ void ScriptedServer::serve(int fd) {
     const auto start = head.find(' ') + 1;
     const auto end = head.find_first_of(" ?", start);
     const std::string path = head.substr(start, end - start);
-    Connection connection(fd, stop_pipe_[0]);
+    Connection connection(fd, stop_pipe_[0], head);
     auto route = routes_.find(path);
     if (route != routes_.end()) {
       route->second(connection);
@@ -109,6 +110,27 @@ void ScriptedServer::serve(int fd) {
   ::shutdown(fd, SHUT_RDWR);
   ::close(fd);
   --open_;
+}
+
+std::string accept_socket(const std::string& head) {
+  const std::string name = "Sec-WebSocket-Key: ";
+  const auto start = head.find(name) + name.size();
+  const std::string key =
+      head.substr(start, head.find("\r\n", start) - start) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
+  g_checksum_update(sha1, reinterpret_cast<const guchar*>(key.data()),
+                    static_cast<gssize>(key.size()));
+  guint8 digest[20];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(sha1, digest, &length);
+  g_checksum_free(sha1);
+  gchar* accept = g_base64_encode(digest, length);
+  std::string answer =
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Accept: " +
+      std::string(accept) + "\r\n\r\n";
+  g_free(accept);
+  return answer;
 }
 
 std::string answer(std::string_view status, std::string_view body, std::string_view type) {

@@ -18,7 +18,10 @@ class ScriptedServer {
  public:
   class Connection {
    public:
-    Connection(int fd, int stop_fd) : fd_(fd), stop_fd_(stop_fd) {}
+    Connection(int fd, int stop_fd, std::string head)
+        : fd_(fd), stop_fd_(stop_fd), head_(std::move(head)) {}
+    // The request line and headers the client sent.
+    const std::string& head() const { return head_; }
     // Writes all of `bytes`; false once the client has gone or the server stops.
     bool send(std::string_view bytes);
     // Returns when the client closes the connection (or the server stops).
@@ -27,6 +30,7 @@ class ScriptedServer {
    private:
     int fd_;
     int stop_fd_;
+    std::string head_;
   };
   using Script = std::function<void(Connection&)>;
 
@@ -60,6 +64,8 @@ class ScriptedServer {
 // "HTTP/1.1 <status>" with a fixed-length body and "Connection: close".
 std::string answer(std::string_view status, std::string_view body,
                    std::string_view type = "application/octet-stream");
+// The answer that accepts the WebSocket handshake in the request head `head` (RFC 6455, 4.2.2).
+std::string accept_socket(const std::string& head);
 // The head of a chunked answer, then chunks; the terminating chunk is separate so that a script
 // can leave it out.
 std::string chunked_head(std::string_view status = "200 OK");

@@ -1,12 +1,17 @@
 #include "shell/ssh/ssh_command.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "shell/error.h"
+#include "shell/ssh/ssh_problem.h"
 #include "shell/ssh/ssh_settings.h"
 
 using shell::ssh::SshCommand;
@@ -100,6 +105,78 @@ TEST(SshArguments, TheForwardListensOnLoopbackOnlyAndFailsRatherThanRunsWithout)
   EXPECT_TRUE(has_pair(args, "-o", "ServerAliveCountMax=3"));
   EXPECT_NE(std::find(args.begin(), args.end(), "-N"), args.end());
   EXPECT_THROW(ssh.forward("gpu-box", 40000, "x:1:y", 8888), shell::HostError);
+}
+
+struct ShellRun {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` as sshd runs a remote command: `<shell> -c <command>`, SHELL naming that shell.
+ShellRun run_through(const std::string& shell, const std::string& home, const char* command) {
+  const std::string home_env = "HOME=" + home;
+  const std::string shell_env = "SHELL=" + shell;
+  const char* argv[] = {shell.c_str(), "-c", command, nullptr};
+  const char* envp[] = {home_env.c_str(), shell_env.c_str(), "PATH=/usr/bin:/bin", nullptr};
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  gint status = 0;
+  ShellRun run;
+  if (g_spawn_sync(home.c_str(), const_cast<gchar**>(argv), const_cast<gchar**>(envp),
+                   G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &status, nullptr)) {
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = out;
+    run.err = err;
+  }
+  g_free(out);
+  g_free(err);
+  return run;
+}
+
+// A home whose login files, and only those, make ~/bin the whole PATH: its `jupyter` (when there
+// is one) is found by login shells alone, and the system's own is out of their reach.
+std::filesystem::path login_home(const std::string& name, bool with_jupyter) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home / "bin");
+  fs::create_directories(home / ".config/fish");
+  std::ofstream(home / ".profile") << "PATH=\"$HOME/bin\"; export PATH\n";
+  std::ofstream(home / ".login") << "set path = ( $HOME/bin )\n";
+  std::ofstream(home / ".config/fish/config.fish")
+      << "if status is-login\n  set -gx PATH $HOME/bin\nend\n";
+  if (with_jupyter) {
+    std::ofstream(home / "bin/jupyter") << "#!/bin/sh\necho \"{\\\"argv\\\": \\\"$*\\\"}\"\n";
+    fs::permissions(home / "bin/jupyter", fs::perms(0700));
+  }
+  return home;
+}
+
+TEST(SshListCommand, EveryKindOfLoginShellListsWithItsLoginPath) {
+  const auto listing = login_home("login-home-jupyter", true);
+  const auto bare = login_home("login-home-bare", false);
+  // sh-like (dash, bash), csh-like (tcsh, BSD csh) and fish: scripts/install-deps.sh installs them.
+  for (const std::string shell :
+       {"/bin/sh", "/bin/bash", "/usr/bin/tcsh", "/usr/bin/bsd-csh", "/usr/bin/fish"}) {
+    SCOPED_TRACE(shell);
+    if (::access(shell.c_str(), X_OK) != 0) {
+      ADD_FAILURE() << shell << " is missing: run scripts/install-deps.sh";
+      continue;
+    }
+    const ShellRun listed = run_through(shell, listing.string(), SshCommand::kListCommand);
+    EXPECT_EQ(listed.exit_status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("{\"argv\": \"server list --json\"}\n"), std::string::npos)
+        << listed.out;
+    // Without jupyter on the login PATH the failure reads as such, whatever the shell's words.
+    const ShellRun missing = run_through(shell, bare.string(), SshCommand::kListCommand);
+    EXPECT_NE(missing.exit_status, 0);
+    const auto failure = shell::ssh::classify_failure(missing.err, missing.exit_status);
+    EXPECT_EQ(failure.outcome, shell::ssh::SshOutcome::no_jupyter) << missing.err;
+    EXPECT_NE(failure.detail.find("jupyter"), std::string::npos) << failure.detail;
+  }
+  std::filesystem::remove_all(listing);
+  std::filesystem::remove_all(bare);
 }
 
 TEST(SshSettings, KnownHostsNamesFollowAliasHostAndPort) {

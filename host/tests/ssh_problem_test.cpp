@@ -71,6 +71,13 @@ const Case kCases[] = {
     {"zsh:1: command not found: jupyter\n", 127, SshOutcome::no_jupyter,
      "zsh:1: command not found: jupyter"},
     {"sh: 1: jupyter: not found\n", 127, SshOutcome::no_jupyter, "sh: 1: jupyter: not found"},
+    {"Warning: no access to tty (Bad file descriptor).\nThus no job control in this shell.\n"
+     "jupyter: Command not found.\n",
+     1, SshOutcome::no_jupyter, "jupyter: Command not found."},
+    {"fish: Unknown command: jupyter\nfish: \njupyter server list --json\n^~~~~~^\n", 127,
+     SshOutcome::no_jupyter, "fish: Unknown command: jupyter"},
+    {"Warning: no access to tty (Bad file descriptor).\nThus no job control in this shell.\n", 1,
+     SshOutcome::failed, ""},
     {"Jupyter command `jupyter-server` not found.\n"
      "jupyter: 'server' is not a Jupyter command\n",
      1, SshOutcome::no_jupyter, "jupyter: 'server' is not a Jupyter command"},

@@ -22,8 +22,16 @@ std::string program_on_path(const char* name) {
 
 }  // namespace
 
-// `exec` leaves no shell of ours waiting; `-l` gives the PATH the user has in a terminal.
-const char* const SshCommand::kListCommand = "exec \"$SHELL\" -l -c 'jupyter server list --json'";
+// sshd hands the command to the user's login shell, which may be sh-like, csh-like or fish: the
+// one form all of them read alike is a program with a single-quoted argument (no newline, no
+// backslash, no '!'), so /bin/sh picks the form the user's shell takes. That shell is then run
+// as a login shell (`-l`) for the PATH the user has in a terminal; csh and tcsh accept -l only as
+// their sole argument, so they read the command from their standard input.
+const char* const SshCommand::kListCommand =
+    "exec /bin/sh -c 'case \"${SHELL##*/}\" in"
+    " *csh) echo \"jupyter server list --json\" | \"$SHELL\" -l ;;"
+    " *) exec \"${SHELL:-/bin/sh}\" -l -c \"jupyter server list --json\" ;;"
+    " esac'";
 
 void check_destination(const std::string& destination) {
   if (destination.empty() || destination.size() > kMaxDestinationLength) {

@@ -12,12 +12,14 @@ namespace {
 // Checked in order: the first phrase found decides. A changed key comes before everything, as
 // ssh goes on to print other complaints after it; "Permission denied" comes after the host-key
 // phrases, because ssh can add one when it tried a key on a host it then refused.
-constexpr std::array<std::pair<std::string_view, SshOutcome>, 23> kPhrases = {{
+constexpr std::array<std::pair<std::string_view, SshOutcome>, 25> kPhrases = {{
     {"REMOTE HOST IDENTIFICATION HAS CHANGED", SshOutcome::host_key_changed},
     {"has changed and you have requested strict checking", SshOutcome::host_key_changed},
     {"host key is known for", SshOutcome::host_key_unknown},
     {"Host key verification failed", SshOutcome::host_key_unknown},
     {"jupyter: command not found", SshOutcome::no_jupyter},
+    {"jupyter: Command not found", SshOutcome::no_jupyter},  // csh, which exits 1 for it
+    {"Unknown command: jupyter", SshOutcome::no_jupyter},    // fish
     {"jupyter: not found", SshOutcome::no_jupyter},
     {"is not a Jupyter command", SshOutcome::no_jupyter},
     {"remote port forwarding failed", SshOutcome::forward_refused},
@@ -38,10 +40,14 @@ constexpr std::array<std::pair<std::string_view, SshOutcome>, 23> kPhrases = {{
     {"Connection reset by", SshOutcome::host_unreachable},
 }};
 
-// Lines ssh prints on the way that never explain a failure.
-constexpr std::array<std::string_view, 4> kNoise = {"Warning: Permanently added",
+// Lines ssh, or a csh reading its commands from a pipe, prints on the way that never explain a
+// failure.
+constexpr std::array<std::string_view, 6> kNoise = {"Warning: Permanently added",
                                                     "Pseudo-terminal will not be allocated",
-                                                    "@@@@@@@", "  remove with:"};
+                                                    "@@@@@@@",
+                                                    "  remove with:",
+                                                    "Warning: no access to tty",
+                                                    "Thus no job control in this shell"};
 
 bool is_noise(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return true;
@@ -97,10 +103,17 @@ std::string last_meaningful_line(std::string_view stderr_text) {
 SshFailure classify_failure(std::string_view stderr_text, int exit_status) {
   SshFailure failure{SshOutcome::failed, last_meaningful_line(stderr_text)};
   for (const auto& [phrase, outcome] : kPhrases) {
-    if (stderr_text.find(phrase) != std::string_view::npos) {
-      failure.outcome = outcome;
-      return failure;
+    const auto found = stderr_text.find(phrase);
+    if (found == std::string_view::npos) continue;
+    failure.outcome = outcome;
+    // A shell may go on after naming the missing command (fish points at it in the command
+    // line): the line that names it says what is wrong.
+    if (outcome == SshOutcome::no_jupyter) {
+      const auto start = stderr_text.rfind('\n', found);
+      const auto line = stderr_text.substr(start == std::string_view::npos ? 0 : start + 1);
+      failure.detail = last_meaningful_line(line.substr(0, line.find('\n')));
     }
+    return failure;
   }
   // The login shell's own word for a missing command varies; its exit status does not.
   if (exit_status == 127) failure.outcome = SshOutcome::no_jupyter;

@@ -30,6 +30,7 @@ export interface SocketHandlers {
   /** Called with the text of every frame, in arrival order. */
   onMessage: (data: string) => void;
   onError?: (message: string) => void;
+  /** The close code received; 1006 (RFC 6455, 7.1.5) when the connection ended without one. */
   onClose?: (code: number, reason: string) => void;
 }
 

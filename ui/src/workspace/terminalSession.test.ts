@@ -140,22 +140,20 @@ describe('openTerminalSession', () => {
   });
 
   it.each([
-    { code: 1000, reason: '', reported: 1000 },
-    { code: 1011, reason: 'terminal gone', reported: 1011 },
-    // The host's client says 0 when the connection ended without a close frame.
-    { code: 0, reason: 'connection reset', reported: 1006 },
-    { code: 1006, reason: '', reported: 1006 },
-  ])('reports a close with code $code as $reported', async ({ code, reason, reported }) => {
+    { code: 1000, reason: '' },
+    { code: 1011, reason: 'terminal gone' },
+    { code: 1006, reason: '' },
+  ])('reports a close with the code received ($code)', async ({ code, reason }) => {
     const onClose = vi.fn();
     const session = open({ onClose });
     await settle();
     transport.sockets[0].handlers.onOpen();
     await session.ready;
     transport.sockets[0].handlers.onClose?.(code, reason);
-    expect(onClose).toHaveBeenCalledExactlyOnceWith(reported, reason);
+    expect(onClose).toHaveBeenCalledExactlyOnceWith(code, reason);
     expect(await failureOf(session.type('x\n'))).toEqual({
       kind: 'closed',
-      code: reported,
+      code,
       reason,
     });
   });

@@ -24,12 +24,6 @@ const HISTORY_OFF = 'unset HISTFILE';
 const TO_SERVED_FOLDER = 'cd "${JUPYTER_SERVER_ROOT:-.}"';
 
 /**
- * RFC 6455, 7.1.5: the close code of a connection that ended without a close frame. The host's
- * client says 0 then; the session reports it as the standard says.
- */
-export const NO_CLOSE_FRAME = 1006;
-
-/**
  * The text a terminal frame shows: the server sends `["stdout", text]`; anything else (another
  * kind of message, or a frame that is not such an array) shows nothing.
  */
@@ -201,9 +195,8 @@ export function openTerminalSession(
         fail({ kind: 'socket', message });
         options.onError?.(message);
       },
-      onclose: (received, reason) => {
+      onclose: (code, reason) => {
         if (!live()) return;
-        const code = received >= 1000 ? received : NO_CLOSE_FRAME;
         fail({ kind: 'closed', code, reason });
         options.onClose?.(code, reason);
       },
