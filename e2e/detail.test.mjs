@@ -158,6 +158,27 @@ async function startSlowFilesProxy(missing = []) {
 test('Train History folds to four rows for a trained model and three for a compressed one; the compression figures', { skip }, async () => {
   await withApp(settings(), async (s) => {
     await selectModel(s, 'yolox-s-coco');
+    // The click opened the row's path tooltip with no pointer move over the row: it sits at the
+    // row, not at the last place a pointer move was seen (at first the window's top-left corner).
+    const { gap } = await s.waitFor('the row\'s path tooltip', () => s.execute(`
+      const tip = [...document.querySelectorAll('[role="tooltip"]')]
+        .find((t) => t.textContent.endsWith('/yolox-s-coco'));
+      const row = [...document.querySelectorAll('[role="treeitem"] p')]
+        .find((p) => p.textContent === 'yolox-s-coco');
+      return tip && row ? { gap: row.getBoundingClientRect().top - tip.getBoundingClientRect().bottom } : null;`), 5000);
+    assert.ok(gap >= 0 && gap < 40, `the tooltip ends ${gap} px above its row`);
+    // Moved along the row, it follows the pointer: centred above it.
+    const label = await s.find('//*[@role="treeitem"]//p[normalize-space()="yolox-s-coco"]');
+    for (const offset of [-30, 30]) {
+      await s.pointTo(label, offset, 0);
+      await s.waitFor(`the tooltip over the pointer ${offset} px off the row's centre`, () => s.execute(`
+        const tip = [...document.querySelectorAll('[role="tooltip"]')]
+          .find((t) => t.textContent.endsWith('/yolox-s-coco'))?.getBoundingClientRect();
+        const row = [...document.querySelectorAll('[role="treeitem"] p')]
+          .find((p) => p.textContent === 'yolox-s-coco').getBoundingClientRect();
+        const pointerX = row.left + row.width / 2 + arguments[0];
+        return tip !== undefined && Math.abs(tip.left + tip.width / 2 - pointerX) < 3;`, [offset]), 5000);
+    }
     assert.deepEqual(await historyLabels(s), ['Status', 'Path', 'Accuracy (Best Epoch)', 'Task / Model']);
     await s.clickWhenFree('//*[@data-testid="train-history"]//button[normalize-space()="Show more"]');
     await s.waitFor('all seven rows', async () => (await historyLabels(s)).length === 7);

@@ -274,6 +274,12 @@ test('a second Retrain of a model shows the next free name before Run and runs i
       assert.match(directory, new RegExp(`^GPU server://[^/]+/${TRAINED}/${next}$`));
       assert.ok((await s.execute('return document.body.innerText')).includes(`PROJECT_NAME = "${next}"`), 'the code names it too');
       if (shots) await settledShot(shots, 'retrain-next-free-name');
+      // The pointer went to the new window without leaving the button: none of the main window's
+      // tooltips may stay behind there.
+      await s.switchTo(main);
+      await s.waitFor('no tooltip left in the main window', async () =>
+        (await s.execute(`return document.querySelectorAll('[role="tooltip"]').length`)) === 0, 10000);
+      await s.switchTo(handle);
 
       // Batch size and epochs are the user's to give.
       for (const [placeholder, text] of [['16', '8'], ['30', '2']]) {

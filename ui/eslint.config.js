@@ -45,9 +45,19 @@ const classicZod = ['zod', 'zod/v4'].map((name) => ({
   message: "Import { z } from 'zod/mini': the classic API adds ~60 kB to every window.",
 }));
 
-// Every block of the rule lists the zod paths, since a later block replaces an earlier one's.
+// MUI's own tooltip stays open when the pointer leaves for another window and, placed at its
+// element, takes clicks meant for what lies under it; the shared one does neither.
+const muiTooltip = [
+  { name: '@mui/material/Tooltip' },
+  { name: '@mui/material', importNames: ['Tooltip'] },
+].map((path) => ({
+  ...path,
+  message: "Import { Tooltip } from shared/widgets/Tooltip, the app's one kind of tooltip.",
+}));
+
+// Every block of the rule lists these paths, since a later block replaces an earlier one's.
 const restrictImports = (...patterns) => ({
-  'no-restricted-imports': ['error', { paths: classicZod, patterns }],
+  'no-restricted-imports': ['error', { paths: [...classicZod, ...muiTooltip], patterns }],
 });
 
 function layerBlocks() {
@@ -126,6 +136,13 @@ export default defineConfig(
       'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx'] })],
     },
     rules: { 'import-x/no-cycle': ['error', { includeTypes: true, ignoreExternal: true }] },
+  },
+  // The one place that wraps MUI's tooltip.
+  {
+    files: ['src/shared/widgets/Tooltip.tsx'],
+    rules: {
+      'no-restricted-imports': ['error', { paths: classicZod, patterns: [upwardImport('shared')] }],
+    },
   },
   {
     files: ['*.config.ts', 'vite-plugins/**/*.ts'],

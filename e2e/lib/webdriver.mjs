@@ -234,6 +234,19 @@ export class Session {
     return this.cmd('POST', `/element/${element}/click`, {});
   }
 
+  /** Moves the pointer to `x`, `y` pixels off the element's centre, as a user moves the mouse. */
+  async pointTo(element, x = 0, y = 0) {
+    await this.cmd('POST', '/actions', {
+      actions: [{
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', origin: { [ELEMENT]: element }, x, y }],
+      }],
+    });
+    await this.cmd('DELETE', '/actions');
+  }
+
   /** A right click on the element's centre, through the pointer as a user gives it. */
   async contextClick(element) {
     await this.untilStill(element);

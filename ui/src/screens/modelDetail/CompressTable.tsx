@@ -5,7 +5,7 @@ import TableBody from '@mui/material/TableBody';
 import TableCell from '@mui/material/TableCell';
 import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
-import Tooltip from '@mui/material/Tooltip';
+import { Tooltip } from '../../shared/widgets/Tooltip';
 import Typography from '@mui/material/Typography';
 import { useState } from 'react';
 import { statusDisplay } from '../../shared/vocabulary';

@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import Button from '@mui/material/Button';
 import IconButton from '@mui/material/IconButton';
-import Tooltip from '@mui/material/Tooltip';
+import { Tooltip } from '../../shared/widgets/Tooltip';
 import { palette } from '../../shared/widgets/palette';
 import { RefreshIcon } from '../../shared/widgets/icons';
 

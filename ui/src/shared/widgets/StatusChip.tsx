@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import Chip from '@mui/material/Chip';
 import IconButton from '@mui/material/IconButton';
-import Tooltip from '@mui/material/Tooltip';
+import { Tooltip } from './Tooltip';
 import type { ReactNode } from 'react';
 import { statusDisplay } from '../vocabulary';
 import { DeleteIcon, ErrorLogIcon } from './icons';

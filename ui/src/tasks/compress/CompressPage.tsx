@@ -3,7 +3,7 @@ import IconButton from '@mui/material/IconButton';
 import Tab from '@mui/material/Tab';
 import Tabs from '@mui/material/Tabs';
 import TextField from '@mui/material/TextField';
-import Tooltip from '@mui/material/Tooltip';
+import { Tooltip } from '../../shared/widgets/Tooltip';
 import Typography from '@mui/material/Typography';
 import { GuideIcon } from '../../shared/widgets/icons';
 import { ExampleCodeView } from '../exampleCode/ExampleCodeView';

@@ -1,7 +1,7 @@
 import Box from '@mui/material/Box';
 import Chip from '@mui/material/Chip';
 import IconButton from '@mui/material/IconButton';
-import Tooltip from '@mui/material/Tooltip';
+import { Tooltip } from '../../shared/widgets/Tooltip';
 import { useEffect, useMemo, useState } from 'react';
 import { CopyIcon } from '../../shared/widgets/CopyIcon';
 import { copyText } from './clipboard';
