@@ -10,6 +10,7 @@ import { reasonOf } from '../../bridge/errors';
 import type { ServerConnection } from '../connection';
 import type { ContentsEntry } from '../contentsEntry';
 import { restTreeFetcher, type TreeFetcher, type TreeRequest } from '../contentsPolling';
+import { MarkedLineWatch } from '../terminalOutput';
 import { openTerminalSession, stdoutOf, type TerminalSession } from '../terminalSession';
 import {
   type HeldSnapshot,
@@ -38,8 +39,6 @@ export const SNAPSHOT_RETRY_MS = 5 * 60_000;
 /** A run (or an install) that has not answered by then is given up; the program stops at 20 s. */
 export const SNAPSHOT_RUN_LIMIT_MS = 30_000;
 const OPEN_LIMIT_MS = 15_000;
-/** The newest output searched for a marker: a marker and its word, cut anywhere between frames. */
-const TAIL_CHARS = 96;
 /**
  * The snapshot terminals' names start so: the user (and a test) can tell them from the terminals
  * of task windows in the server's list.
@@ -85,7 +84,7 @@ class SnapshotShell {
   serving = false;
   private chunks: string[] = [];
   private length = 0;
-  private tail = '';
+  private markedLines = new MarkedLineWatch([]);
   private waiter: { nonce: string; done: (output: RunOutput | Error) => void } | null = null;
   readonly session: TerminalSession;
   ended = false;
@@ -112,21 +111,19 @@ class SnapshotShell {
       this.waiter.done(new Fallback('the result is too large'));
       return;
     }
-    // A large result comes in thousands of frames: the output is joined and read only when its
-    // newest part (with room for a marker cut between frames) holds a marker of this run.
-    const recent = this.tail + text;
-    this.tail = recent.slice(-TAIL_CHARS);
-    if (!recent.includes(markerOf(this.waiter.nonce, '')) || !text.includes('\n')) return;
+    // A large result comes in thousands of frames: the output is joined and read only when the
+    // line of a marker of this run has ended, the marker and its line cut between frames or not.
+    if (!this.markedLines.hear(text)) return;
     const output = this.chunks.join('');
     this.chunks = [output];
     const read = readRunOutput(output, this.waiter.nonce);
     if (read !== undefined) this.waiter.done(read);
   }
 
-  private clear() {
+  private clear(nonce = '') {
     this.chunks = [];
     this.length = 0;
-    this.tail = '';
+    this.markedLines = new MarkedLineWatch(nonce === '' ? [] : [markerOf(nonce, '')]);
   }
 
   end(reason: Error) {
@@ -145,7 +142,7 @@ class SnapshotShell {
       this.end(error instanceof Error ? error : new Error(reasonOf(error)));
       throw error;
     }
-    this.clear();
+    this.clear(word);
     let timer: ReturnType<typeof setTimeout> | undefined;
     let onAbort = () => {};
     try {
