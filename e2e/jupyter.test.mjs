@@ -62,6 +62,8 @@ test('contents and terminals through the host transport', { skip: !server && 'no
     const marker = await s.executeAsync(
       `const [url, script, done] = arguments;
        const frames = [];
+       // The marker may come cut across frames: it is looked for in the newest printed text.
+       let printed = '';
        const timer = setTimeout(() => done({ ok: false, frames }), 60000);
        const socket = window.__host.net.wsOpen(url, (notice) => {
          if (notice.type === 'open') {
@@ -70,7 +72,9 @@ test('contents and terminals through the host transport', { skip: !server && 'no
          }
          if (notice.type === 'message') {
            frames.push(notice.data);
-           if (notice.data.includes('The folder has been created.')) { clearTimeout(timer); done({ ok: true }); }
+           const [kind, text] = JSON.parse(notice.data);
+           if (kind === 'stdout') printed = (printed + text).slice(-200);
+           if (printed.includes('The folder has been created.')) { clearTimeout(timer); done({ ok: true }); }
          }
        });`,
       [ws, script],

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TerminalRecord } from './jupyterClient';
 import {
-  extractObject,
   getTerminal,
+  objectInText,
   refreshTerminals,
   selectIdleTerminals,
   stdinFrame,
@@ -191,22 +191,18 @@ describe('getTerminal', () => {
   });
 });
 
-describe('extractObject', () => {
+describe('objectInText', () => {
   it.each([
-    { frame: '["stdout","{\\"Version\\": \\"1.2.0\\"}\\r\\n"]', expected: { Version: '1.2.0' } },
-    { frame: '["stdout","prompt$ {\\"a\\": 1} tail {\\"b\\": 2}"]', expected: { a: 1 } },
-    { frame: '["stdout","x {\\"a\\": 1"]', expected: undefined },
-    { frame: '["stdout","} {"]', expected: undefined },
-    { frame: '["stdout","no braces"]', expected: undefined },
-    { frame: '["stdout","{not json}"]', expected: undefined },
-    { frame: '["stdout","{\\"a\\": {\\"b\\": 1}}"]', expected: undefined },
-    { frame: '["stdout"]', expected: undefined },
-    { frame: '["stdout", 5]', expected: undefined },
-    { frame: '{"0":"stdout","1":"{}"}', expected: undefined },
-    { frame: 'not json at all {"a":1}', expected: undefined },
-    { frame: '["setup",{}]', expected: undefined },
-  ])('$frame', ({ frame, expected }) => {
-    expect(extractObject(frame)).toEqual(expected);
+    { text: '{"Version": "1.2.0"}\r\n', expected: { Version: '1.2.0' } },
+    { text: 'prompt$ {"a": 1} tail {"b": 2}', expected: { a: 1 } },
+    { text: 'x {"a": 1', expected: undefined },
+    { text: '} {', expected: undefined },
+    { text: 'no braces', expected: undefined },
+    { text: '{not json}', expected: undefined },
+    { text: '{"a": {"b": 1}}', expected: undefined },
+    { text: '', expected: undefined },
+  ])('$text', ({ text, expected }) => {
+    expect(objectInText(text)).toEqual(expected);
   });
 });
 

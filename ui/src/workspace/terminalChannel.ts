@@ -115,14 +115,11 @@ export async function refreshTerminals(connection: ServerConnection): Promise<vo
 }
 
 /**
- * The first "{...}" (up to the first "}" after the first "{") of a frame's text, read as a JSON
+ * The first "{...}" (up to the first "}" after the first "{") of a terminal's text, read as a JSON
  * object; undefined for anything else, since prompts and echoed input arrive on the same channel.
  */
-export function extractObject(frame: string): Record<string, unknown> | undefined {
+export function objectInText(text: string): Record<string, unknown> | undefined {
   try {
-    const parsed: unknown = JSON.parse(frame);
-    if (!Array.isArray(parsed) || typeof parsed[1] !== 'string') return undefined;
-    const text = parsed[1];
     const start = text.indexOf('{');
     const end = start < 0 ? -1 : text.indexOf('}', start);
     if (end < 0) return undefined;

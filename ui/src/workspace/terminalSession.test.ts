@@ -7,6 +7,7 @@ import { type FakeTransport, fakeTransport, jsonResponse } from '../bridge/testi
 import type { Transport, TransportRequest } from '../bridge/transport';
 import {
   openTerminalSession,
+  stdoutOf,
   type TerminalFailure,
   terminalPreamble,
   type TerminalSessionOptions,
@@ -215,5 +216,19 @@ describe('openTerminalSession', () => {
     transport.sockets[0].handlers.onOpen();
     await vi.advanceTimersByTimeAsync(0);
     expect(transport.sockets[0].sent).toEqual([]);
+  });
+});
+
+describe('stdoutOf', () => {
+  it.each([
+    { frame: '["stdout","{\\"Version\\": \\"1.2.0\\"}\\r\\n"]', text: '{"Version": "1.2.0"}\r\n' },
+    { frame: '["stdout"]', text: '' },
+    { frame: '["stdout", 5]', text: '' },
+    { frame: '{"0":"stdout","1":"{}"}', text: '' },
+    { frame: 'not json at all {"a":1}', text: '' },
+    { frame: '["setup",{}]', text: '' },
+    { frame: '["disconnect", 1]', text: '' },
+  ])('$frame', ({ frame, text }) => {
+    expect(stdoutOf(frame)).toBe(text);
   });
 });

@@ -17,22 +17,21 @@ const frame = (text: string) => JSON.stringify(['stdout', text]);
 
 describe('readVersion', () => {
   it('reads the line holding the JSON object', () => {
-    expect(readVersion(frame('{"Version": "1.4.2"}\r\n'))).toBe('1.4.2');
-    expect(readVersion(frame('noise {"Version":"2.0.0rc1"} more } text'))).toBe('2.0.0rc1');
+    expect(readVersion('{"Version": "1.4.2"}')).toBe('1.4.2');
+    expect(readVersion('noise {"Version":"2.0.0rc1"} more } text')).toBe('2.0.0rc1');
   });
 
   it('ignores the echo of the typed command, prompts and text that does not parse', () => {
-    expect(readVersion(frame(VERSION_COMMAND))).toBeUndefined();
-    // The echo as the terminal sends it back: bracketed paste, CRLF, cut anywhere.
-    const echoed = `\u001b[?2004h$ ${VERSION_COMMAND.replace('\n', '\r\n')}`;
-    for (let cut = 0; cut < echoed.length; cut += 7) {
-      expect(readVersion(frame(echoed.slice(cut)))).toBeUndefined();
+    expect(readVersion(VERSION_COMMAND)).toBeUndefined();
+    // The echo as the terminal sends it back: bracketed paste, and wrapped anywhere.
+    const echoed = `\u001b[?2004h$ ${VERSION_COMMAND.trimEnd()}`;
+    for (let cut = 0; cut < echoed.length; cut += 1) {
+      expect(readVersion(echoed.slice(cut))).toBeUndefined();
     }
-    expect(readVersion(frame('root@gpu:/workspace# '))).toBeUndefined();
-    expect(readVersion(frame('{ not json'))).toBeUndefined();
-    expect(readVersion(frame('{"Version": ""}'))).toBeUndefined();
-    expect(readVersion(frame('{"Version": 1.4}'))).toBeUndefined();
-    expect(readVersion('not a frame')).toBeUndefined();
+    expect(readVersion('root@gpu:/workspace# ')).toBeUndefined();
+    expect(readVersion('{ not json')).toBeUndefined();
+    expect(readVersion('{"Version": ""}')).toBeUndefined();
+    expect(readVersion('{"Version": 1.4}')).toBeUndefined();
   });
 
   it('types one command that runs pip show, keeps the Version line and prints it as JSON', () => {
@@ -92,6 +91,22 @@ describe('startVersionQuery', () => {
     await settle();
     expect(versions).toEqual(['1.4.2']);
     expect(deleted()).toEqual(['/api/terminals/4']);
+  });
+
+  it.each([
+    ['cut across frames', ['{"Vers', 'ion": "1.4', '.2"}\r', '\n$ ']],
+    [
+      'in one frame behind the echo',
+      [`$ ${VERSION_COMMAND.trimEnd()}\r\n{"Version": "1.4.2"}\r\n`],
+    ],
+  ])('reads a version line %s', async (_, texts) => {
+    const versions: string[] = [];
+    startVersionQuery(connection(), (version) => versions.push(version));
+    await settle();
+    const [socket] = transport.sockets;
+    socket.handlers.onOpen();
+    for (const text of texts) socket.handlers.onMessage(frame(text));
+    expect(versions).toEqual(['1.4.2']);
   });
 
   it('deletes the terminal when the page goes away before the version came', async () => {

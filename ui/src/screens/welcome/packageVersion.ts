@@ -5,8 +5,13 @@
 
 import { reasonOf } from '../../bridge/errors';
 import type { ServerConnection } from '../../workspace/connection';
-import { extractObject } from '../../workspace/terminalChannel';
-import { openTerminalSession, TerminalSessionError } from '../../workspace/terminalSession';
+import { objectInText } from '../../workspace/terminalChannel';
+import { LineAssembler } from '../../workspace/terminalOutput';
+import {
+  openTerminalSession,
+  stdoutOf,
+  TerminalSessionError,
+} from '../../workspace/terminalSession';
 
 /** Seconds the version terminal's shell waits at its prompt before it logs out. */
 export const VERSION_SHELL_TIMEOUT_S = 60;
@@ -19,9 +24,12 @@ export const VERSION_COMMAND =
   `pip show halyard 2>/dev/null | grep Version | ` +
   `awk '{printf "{\\042Version\\042: \\042%s\\042}\\n", $2}'\n`;
 
-/** The version in one received frame; undefined for anything else (echo, prompts, noise). */
-export function readVersion(frame: string): string | undefined {
-  const version = extractObject(frame)?.Version;
+/** The longest output line read; the version line is a few dozen characters. */
+const LINE_LIMIT = 1024;
+
+/** The version in one line of output; undefined for anything else (echo, prompts, noise). */
+export function readVersion(line: string): string | undefined {
+  const version = objectInText(line)?.Version;
   return typeof version === 'string' && version !== '' ? version : undefined;
 }
 
@@ -35,11 +43,13 @@ export function startVersionQuery(
   connection: ServerConnection,
   onVersion: (version: string) => void,
 ): VersionQuery {
+  // The version line may come cut across frames, or in one frame with the echo before it.
+  const lines = new LineAssembler(LINE_LIMIT);
   const session = openTerminalSession(connection, {
     label: 'version',
     idleLogoutSeconds: VERSION_SHELL_TIMEOUT_S,
     onFrame: (frame) => {
-      const version = readVersion(frame);
+      const version = lines.push(stdoutOf(frame)).map(readVersion).find(Boolean);
       if (version === undefined) return;
       onVersion(version);
       session.dispose();

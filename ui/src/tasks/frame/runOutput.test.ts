@@ -59,6 +59,15 @@ describe('readRunOutput', () => {
     const kept = appendOutput(appendOutput('', `${echo}\r\nhalyard-run-en`), 'ded:127\r\n');
     expect(readRunOutput(kept).exitStatus).toBe(127);
   });
+
+  it('reads no status from an end report cut anywhere before its line ends', () => {
+    const whole = `${echo}\r\nhalyard-run-ended:127\r\n`;
+    for (let cut = 0; cut < whole.length - 1; cut += 1) {
+      expect(readRunOutput(whole.slice(0, cut)).exitStatus).toBeNull();
+    }
+    expect(readRunOutput(whole.slice(0, -1)).exitStatus).toBe(127);
+    expect(readRunOutput(whole).exitStatus).toBe(127);
+  });
 });
 
 describe('RUN_END_COMMAND', () => {

@@ -50,7 +50,8 @@ export function appendOutput(kept: string, frame: string): string {
 export function readRunOutput(raw: string): RunOutput {
   const lines = raw.replace(ESCAPES, '').split(/\r\n|\r|\n/);
   const heredocEnd = lines.findIndex((line) => HEREDOC_END.test(line));
-  const endAt = lines.findIndex((line) => END_LINE.test(line));
+  // Only a whole line reports the end: the rest of a status cut between frames is still to come.
+  const endAt = lines.slice(0, -1).findIndex((line) => END_LINE.test(line));
   const end = endAt < 0 ? null : END_LINE.exec(lines[endAt] ?? '');
   // What the shell shows after the end report (its prompt) is not the script's.
   const printed =

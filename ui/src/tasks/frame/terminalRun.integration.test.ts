@@ -1,6 +1,7 @@
 // Against the simulator's real Jupyter server (set HALYARD_JUPYTER_URL and SIM_STATE_DIR, as
 // scripts/test-desktop.sh does): a script typed into a server terminal runs, and the password it
-// carries is found nowhere on the server's disk once the terminal has been deleted.
+// carries is found nowhere on the server's disk once the terminal has been deleted; a marker the
+// terminal sends in two frames counts once.
 
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
@@ -49,6 +50,35 @@ describe.skipIf(serverUrl === '' || stateDir === '')(
       await new Promise((resolve) => setTimeout(resolve, 1500));
 
       expect(filesHolding(stateDir, password)).toEqual([]);
+    }, 30_000);
+
+    it('hears a marker printed in two writes, which the terminal sends in two frames', async () => {
+      const connection: ServerConnection = { serverUrl, transport: nodeTransport };
+      const frames: string[] = [];
+      let successes = 0;
+      let ended: () => void = () => {};
+      const end = new Promise<void>((resolve) => {
+        ended = resolve;
+      });
+      const terminal = await runInTerminal({
+        connection,
+        // The echo of this line holds the marker's two halves, never the marker whole.
+        text: "printf 'The folder has'; sleep 1; printf ' been created.\\n'\n",
+        successMarker: 'The folder has been created.',
+        onSuccess: () => {
+          successes += 1;
+        },
+        onOutput: (frame) => {
+          frames.push(frame);
+          if (/halyard-run-ended:\d+\r?\n/.test(frames.join(''))) ended();
+        },
+      });
+      await end;
+      await terminal.close();
+      await deleteTerminal({ connection, terminal_id: terminal.name });
+
+      expect(frames.some((frame) => frame.includes('The folder has been created.'))).toBe(false);
+      expect(successes).toBe(1);
     }, 30_000);
   },
 );

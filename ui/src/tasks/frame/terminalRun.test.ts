@@ -64,6 +64,19 @@ describe('runInTerminal', () => {
     ]);
   });
 
+  it('hears a marker the terminal cut across frames', async () => {
+    const transport = server();
+    const { run, onSuccess, onOutput } = start(transport);
+    const socket = await socketOf(transport);
+    socket.handlers.onOpen();
+    await run;
+    for (const piece of ['The fold', 'er has been crea', 'ted.\r\n$ ']) {
+      socket.handlers.onMessage(JSON.stringify(['stdout', piece]));
+    }
+    expect(onSuccess).toHaveBeenCalledOnce();
+    expect(onOutput.mock.calls.join('')).toBe('The folder has been created.\r\n$ ');
+  });
+
   it("fails with the server's answer when no terminal can be made, opening no socket", async () => {
     const transport = server(() => jsonResponse(403, { message: 'Forbidden' }));
     const { run } = start(transport);

@@ -12,6 +12,7 @@ import {
   terminalPreamble,
   TerminalSessionError,
 } from '../../workspace/terminalSession';
+import { MarkerWatch } from '../../workspace/terminalOutput';
 import { RUN_END_COMMAND } from './runOutput';
 
 /**
@@ -35,7 +36,7 @@ export interface TerminalRun {
   /** The text to type: the script inside its here-document. */
   text: string;
   successMarker: string;
-  /** Runs for every output frame that carries the marker. */
+  /** Runs for every time the marker appears in the output, cut between frames or not. */
   onSuccess: () => void;
   /** The text of every output frame from the moment the script is typed, in arrival order. */
   onOutput?: (frame: string) => void;
@@ -93,13 +94,15 @@ export async function runInTerminal({
     // A loss while the script was still being sent is told once the send has settled.
     if (typed) onLost?.(why);
   };
+  const markers = new MarkerWatch([successMarker]);
   const session = openTerminalSession(connection, {
     label: 'task',
     openLimitMs,
     onFrame: (frame) => {
+      const text = stdoutOf(frame);
       // The marker first: a frame that also holds the end report belongs to a run that made it.
-      if (frame.includes(successMarker)) onSuccess();
-      if (typing) onOutput?.(stdoutOf(frame));
+      markers.hear(text).forEach(() => onSuccess());
+      if (typing) onOutput?.(text);
     },
     onError: (message) => lose(`the connection to its terminal failed (${message})`),
     onClose: (code, reason) =>

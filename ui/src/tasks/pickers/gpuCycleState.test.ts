@@ -221,6 +221,19 @@ describe('gpuCycleAfter: frames and status reads', () => {
     expect(gpuCycleAfter(step.state, readEnded(4, good)).state).toBe(step.state);
   });
 
+  it('hears an error the terminal cut across frames, and forgets the output of a lost terminal', () => {
+    const frames = (from: CycleState, texts: string[], terminal = 2) =>
+      texts.reduce(
+        (state, text) => gpuCycleAfter(state, { type: 'frame', terminal, text }).state,
+        from,
+      );
+    expect(frames(querying, ['\r\nEr', 'r', 'or: no GPU']).phase).toBe('errorSeen');
+    const cutOff = frames(querying, ['\r\nErr']);
+    expect(cutOff.phase).toBe('querying');
+    const reopened = gpuCycleAfter(cutOff, { type: 'lost', terminal: 2, reason: 'x' }).state;
+    expect(frames(reopened, ['or'], 3).phase).toBe('opening');
+  });
+
   it('gives "no answer" only while nothing was read, and not once stopped', () => {
     const waiting = gpuCycleAfter(querying, { type: 'noAnswer' }).state;
     expect(waiting.list.problem).toBe(gpuProblems.noAnswer);

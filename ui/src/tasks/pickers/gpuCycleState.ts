@@ -2,6 +2,7 @@
 // status reads and the clock does to the list and to the cycle, and what the cycle does next. The
 // driver in gpuQueryCycle.ts carries the effects out and feeds the outcomes back as events.
 
+import { scanMarkers } from '../../workspace/terminalOutput';
 import { type GpuListEvent, gpuListAfter, type GpuListState, initialGpuList } from './gpuList';
 import type { GpuStatusRead } from './gpuStatus';
 
@@ -35,6 +36,8 @@ export interface CycleState {
    * before any command wrote the file, and reading nothing then is no sign that the command fails.
    */
   commandTyped: boolean;
+  /** The newest output of this terminal, where an error word cut between frames waits for its rest. */
+  heard: string;
   /** Reads may end out of order; an older read must not undo what a newer one found. */
   readsIssued: number;
   lastApplied: number;
@@ -46,6 +49,7 @@ export const initialCycle: CycleState = {
   terminal: 0,
   opensWithoutStatus: 0,
   commandTyped: false,
+  heard: '',
   readsIssued: 0,
   lastApplied: 0,
 };
@@ -58,6 +62,7 @@ export type CycleEvent =
   | { type: 'ready'; terminal: number }
   /** A period has passed. */
   | { type: 'tick' }
+  /** The terminal sent a frame; `text` is what it printed, if anything. */
   | { type: 'frame'; terminal: number; text: string }
   | { type: 'readEnded'; terminal: number; order: number; telling: boolean; result: GpuStatusRead }
   /** The terminal closed, or stopped taking input. */
@@ -92,7 +97,14 @@ function listed(state: CycleState, event: GpuListEvent): CycleState {
 function openAfresh(state: CycleState): CycleStep {
   const terminal = state.terminal + 1;
   return {
-    state: { ...state, phase: 'opening', terminal, opensWithoutStatus: 1, commandTyped: false },
+    state: {
+      ...state,
+      phase: 'opening',
+      terminal,
+      opensWithoutStatus: 1,
+      commandTyped: false,
+      heard: '',
+    },
     effects: [{ type: 'open', terminal }],
   };
 }
@@ -116,21 +128,23 @@ function reopen(state: CycleState, reason: string): CycleStep {
       terminal,
       opensWithoutStatus: state.opensWithoutStatus + 1,
       commandTyped: false,
+      heard: '',
     },
     effects: [...effects, { type: 'open', terminal }],
   };
 }
 
 function hear(state: CycleState, text: string): CycleStep {
-  if (text.includes(ERROR_WORD)) {
+  const { hits, tail } = scanMarkers(state.heard, text, [ERROR_WORD]);
+  if (hits.length > 0) {
     return {
-      state: listed({ ...state, phase: 'errorSeen' }, { type: 'errorOutput' }),
+      state: listed({ ...state, phase: 'errorSeen', heard: tail }, { type: 'errorOutput' }),
       effects: [{ type: 'stopTicks' }, { type: 'deleteStatusFile' }],
     };
   }
   const order = state.readsIssued + 1;
   return {
-    state: { ...state, readsIssued: order },
+    state: { ...state, readsIssued: order, heard: tail },
     effects: [{ type: 'read', terminal: state.terminal, order, telling: state.commandTyped }],
   };
 }

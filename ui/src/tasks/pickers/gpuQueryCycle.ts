@@ -7,6 +7,7 @@ import type { ServerConnection } from '../../workspace/connection';
 import { deleteContents, getContents } from '../../workspace/jupyterClient';
 import {
   openTerminalSession,
+  stdoutOf,
   type TerminalSession,
   TerminalSessionError,
   terminalPreamble,
@@ -76,7 +77,7 @@ export function startGpuQueryCycle(
     const opened = openTerminalSession(connection, {
       label: 'GPU query',
       idleLogoutSeconds: IDLE_LOGOUT_S,
-      onFrame: (text) => dispatch({ type: 'frame', terminal, text }),
+      onFrame: (frame) => dispatch({ type: 'frame', terminal, text: stdoutOf(frame) }),
       onClose: (code) =>
         dispatch({ type: 'lost', terminal, reason: `its socket closed (${code}).` }),
     });

@@ -7,12 +7,14 @@ ROOT is the server's root folder. REQUEST is a JSON object: "project" (the proje
 ROOT, "/"-separated), "nonce" (the word that marks the lines of this answer), optionally "since"
 and "digest" (an earlier result's "now" and "digest": the result then says "unchanged" when the
 listing is still the same, and otherwise leaves out the text of every result file that has not
-changed since), and "deflate" (true: the result is sent zlib-compressed, in base64).
+changed since), "deflate" (true: the result is sent zlib-compressed, in base64), and optionally
+"idle" (the seconds to wait for the next request, IDLE_SECONDS when absent).
 
 After answering REQUEST the program stays, reading one request a line from its standard input,
 each line "#" and a JSON request (a line that ever reached a shell would be a comment), so that a
 poll costs neither a start nor a walk of folders that did not change. It ends at the end of its
-input, or after IDLE_SECONDS without a request.
+input, or once the last request's idle time has passed without input: the app types no request
+later than that, counted from when it typed the last one, and starts a fresh program instead.
 
 Standard library only; reads only below ROOT, follows no link out of it, writes nothing but its
 standard output. Whatever it cannot read exactly as the server would, it reports as an error, and
@@ -46,6 +48,7 @@ MAX_DEPTH = 64
 MAX_ENTRIES = 200_000
 MAX_REQUEST_BYTES = 64 * 1024
 IDLE_SECONDS = 120.0
+MAX_IDLE_SECONDS = 3600.0
 # A file whose status changed this close before the last result may have been missed by it: the
 # file system's clock is coarser than the one that stamped the result. A folder listed this soon
 # after its last change is listed again on the next request, for the same reason.
@@ -326,6 +329,11 @@ def parse_request(text):
         return None
     if (since is None) != (digest is None) or (digest is not None and not isinstance(digest, str)):
         return None
+    idle = request.get("idle", IDLE_SECONDS)
+    if isinstance(idle, bool) or not isinstance(idle, (int, float)):
+        return None
+    if not 0 < idle <= MAX_IDLE_SECONDS:
+        return None
     return request
 
 
@@ -345,11 +353,12 @@ def emit(out, nonce, result, deflate):
     out.flush()
 
 
-def requests_from(stream):
-    """Each request line of `stream` (a file number) as it comes, until its end or a long pause."""
+def requests_from(stream, idle):
+    """Each request line of `stream` (a file number) as it comes, until its end or a pause of
+    `idle()` seconds without input."""
     pending = b""
     while True:
-        ready, _, _ = select.select([stream], [], [], IDLE_SECONDS)
+        ready, _, _ = select.select([stream], [], [], idle())
         if not ready:
             return
         chunk = os.read(stream, 65536)
@@ -392,9 +401,11 @@ def main(argv):
     if os.isatty(stdin):
         quiet_terminal(stdin)
     emit(out, first["nonce"], reader.answer(first), first.get("deflate") is True)
-    for text in requests_from(stdin):
+    idle = first.get("idle", IDLE_SECONDS)
+    for text in requests_from(stdin, lambda: idle):
         request = parse_request(text)
         if request is not None:
+            idle = request.get("idle", IDLE_SECONDS)
             emit(out, request["nonce"], reader.answer(request), request.get("deflate") is True)
     return 0
 

@@ -66,9 +66,17 @@ describe('the start line', () => {
       mkdirSync(join(program, '..'), { recursive: true });
       writeFileSync(program, '');
       const held = { now: 1.5, digest: "d'x" };
-      expect(run(startLine({ projectPath: project, nonce: 'abc123', held, deflate: true }))).toBe(
-        '',
-      );
+      expect(
+        run(
+          startLine({
+            projectPath: project,
+            nonce: 'abc123',
+            held,
+            deflate: true,
+            idleSeconds: 120,
+          }),
+        ),
+      ).toBe('');
       const [request, ...before] = args().reverse();
       expect(before.reverse()).toEqual([
         join(bin, 'python3'),
@@ -83,15 +91,26 @@ describe('the start line', () => {
         since: 1.5,
         digest: "d'x",
         deflate: true,
+        idle: 120,
       });
-      run(startLine({ projectPath: project, nonce: 'abc123', deflate: false }));
-      expect(JSON.parse(args().at(-1) ?? '')).toEqual({ project, nonce: 'abc123', deflate: false });
+      run(startLine({ projectPath: project, nonce: 'abc123', deflate: false, idleSeconds: 2.5 }));
+      expect(JSON.parse(args().at(-1) ?? '')).toEqual({
+        project,
+        nonce: 'abc123',
+        deflate: false,
+        idle: 2.5,
+      });
     },
   );
 
   it.each(HOSTILE)('types %j to the running program as a line a shell ignores', (project) => {
     const { run } = shell(true);
-    const line = requestLine({ projectPath: project, nonce: 'n5', deflate: true });
+    const line = requestLine({
+      projectPath: project,
+      nonce: 'n5',
+      deflate: true,
+      idleSeconds: 120,
+    });
     expect(line.match(/\n/g)).toEqual(['\n']);
     expect(JSON.parse(line.slice(1))).toMatchObject({ project, nonce: 'n5' });
     expect(run(`cd ${JSON.stringify(scratch)}\n${line}echo *\n`)).toBe('bin versions\n');
@@ -99,7 +118,7 @@ describe('the start line', () => {
 
   it('marks a missing python3 and a missing program, and never prints a marker in the echo', () => {
     const withPython = shell(true);
-    const request = { projectPath: 'p', nonce: 'n1', deflate: true };
+    const request = { projectPath: 'p', nonce: 'n1', deflate: true, idleSeconds: 120 };
     expect(withPython.run(startLine(request))).toBe('@@n1@@ABSENT\n');
     expect(startLine(request)).not.toContain('@@n1@@');
     expect(requestLine(request)).not.toContain('@@n1@@');
@@ -120,7 +139,16 @@ describe('the start line', () => {
   ])('takes %j as a project path: %s', (path, accepted) => {
     expect(isSnapshotProjectPath(path)).toBe(accepted);
     if (!accepted)
-      expect(() => startLine({ projectPath: path, nonce: 'n', deflate: true })).toThrow();
+      expect(() =>
+        startLine({ projectPath: path, nonce: 'n', deflate: true, idleSeconds: 120 }),
+      ).toThrow();
+  });
+
+  it.each([0, -1, 3601, Number.NaN])('refuses %s as an idle time', (idleSeconds) => {
+    expect(() => startLine({ projectPath: 'p', nonce: 'n', deflate: true, idleSeconds })).toThrow();
+    expect(() =>
+      requestLine({ projectPath: 'p', nonce: 'n', deflate: true, idleSeconds }),
+    ).toThrow();
   });
 });
 
@@ -135,7 +163,7 @@ describe('the install', () => {
   it('notes the interpreter python3 stands for, and starts python3 again once it is gone', () => {
     const { run, args, bin, interpreter } = shell(true);
     run(installLines('n6'));
-    const request = { projectPath: 'p', nonce: 'n6', deflate: true };
+    const request = { projectPath: 'p', nonce: 'n6', deflate: true, idleSeconds: 120 };
     run(startLine(request));
     expect(args()[0]).toBe(interpreter);
     rmSync(interpreter);

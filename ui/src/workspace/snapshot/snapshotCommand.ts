@@ -56,23 +56,29 @@ export function markerOf(nonce: string, word: string): string {
   return `@@${nonce}@@${word}`;
 }
 
-/** One request to the program: which project, the word that marks its answer, what is held. */
+/**
+ * One request to the program: which project, the word that marks its answer, what is held, and how
+ * long the program waits for the next request before it ends.
+ */
 export interface SnapshotRequest {
   projectPath: string;
   nonce: string;
   held?: HeldSnapshot;
   /** The answer comes zlib-compressed in base64, a tenth of the text through the terminal. */
   deflate: boolean;
+  idleSeconds: number;
 }
 
-function requestText({ projectPath, nonce, held, deflate }: SnapshotRequest): string {
+function requestText({ projectPath, nonce, held, deflate, idleSeconds }: SnapshotRequest): string {
   if (!isSnapshotProjectPath(projectPath)) throw new Error('not a project path');
   if (!/^[A-Za-z0-9]{1,64}$/.test(nonce)) throw new Error('not a marker word');
+  if (!(idleSeconds > 0 && idleSeconds <= 3600)) throw new Error('not an idle time');
   return JSON.stringify({
     project: projectPath,
     nonce,
     ...(held ? { since: held.now, digest: held.digest } : {}),
     deflate,
+    idle: idleSeconds,
   });
 }
 

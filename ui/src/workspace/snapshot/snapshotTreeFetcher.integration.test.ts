@@ -1,7 +1,8 @@
 // Against the simulator's real Jupyter server (HALYARD_JUPYTER_URL, and WORKSPACE_DIR: its root
 // folder, written here directly so that projects can hold what the contents interface cannot make:
 // links, bytes that are no UTF-8, hidden names). Random projects read over the snapshot must give
-// exactly the tree the REST reading gives, on the first read and on polls after random changes.
+// exactly the tree the REST reading gives, on the first read and on polls after random changes,
+// and polls that come as the program's idle time runs out are read by the snapshot all the same.
 
 import {
   appendFileSync,
@@ -184,6 +185,33 @@ describe.skipIf(serverUrl === '' || root === '')('the project snapshot on a real
       dispose();
     }
   }, 60_000);
+
+  it('reads every poll by the snapshot, however near the end of its idle time it comes', async () => {
+    const projectPath = `${scratch}/idle`;
+    const model = join(root, projectPath, 'Trained models', 'm');
+    mkdirSync(model, { recursive: true });
+    writeFileSync(join(model, 'metadata.json'), '{"status":"completed"}');
+    const lines: string[] = [];
+    // Typed into while a second is left of its four, the program is started afresh after that.
+    const { fetchTree, dispose } = createSnapshotTreeFetcher({
+      fallback: noFallback,
+      log: (line) => lines.push(line),
+      idleSeconds: 4,
+      runLimitMs: 3000,
+    });
+    try {
+      let held = await fetchTree({ connection, projectPath, previous: undefined });
+      // Around the reuse limit, and around the moment the program ends on its own.
+      for (const gap of [200, 800, 1200, 3800, 3900, 4000, 4100, 4200]) {
+        await new Promise((resolve) => setTimeout(resolve, gap));
+        held = await fetchTree({ connection, projectPath, previous: held ?? undefined });
+        expect(held, `after ${gap} ms`).toEqual(await rest(projectPath));
+      }
+      expect(lines).toEqual([]);
+    } finally {
+      dispose();
+    }
+  }, 120_000);
 
   it('falls back to REST with one line that says why, for a link out of the root', async () => {
     const projectPath = `${scratch}/out`;

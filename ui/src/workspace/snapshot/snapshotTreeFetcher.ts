@@ -1,8 +1,9 @@
 // The project tree read on the server in one go: the snapshot program runs in a terminal of the
 // window's own (never one a task window shows), and its result stands in for the thousands of
 // contents requests a large project takes. The program starts once in place of the terminal's shell
-// and stays for the window's polls, each one line typed; a poll asks only for what changed since
-// the tree the window holds, and the result comes compressed. Whatever goes wrong (no terminals, no python3, a refusal, a result that does not
+// and stays for the window's polls, each one line typed, for as long as it is sure to be there (see
+// snapshotTerminalUse.ts); a poll asks only for what changed since the tree the window holds, and
+// the result comes compressed. Whatever goes wrong (no terminals, no python3, a refusal, a result that does not
 // check out), that server is read over REST as before, one console line says why, and the snapshot
 // is tried again after a while.
 
@@ -10,6 +11,7 @@ import { reasonOf } from '../../bridge/errors';
 import type { ServerConnection } from '../connection';
 import type { ContentsEntry } from '../contentsEntry';
 import { restTreeFetcher, type TreeFetcher, type TreeRequest } from '../contentsPolling';
+import { MarkedLineWatch } from '../terminalOutput';
 import { openTerminalSession, stdoutOf, type TerminalSession } from '../terminalSession';
 import {
   type HeldSnapshot,
@@ -32,14 +34,13 @@ import {
   sentTextsHeld,
   withHeldTexts,
 } from './snapshotResult';
+import { nextSnapshotStep, type SnapshotStep } from './snapshotTerminalUse';
 
 /** After a fallback, how long the server is read over REST before the snapshot is tried again. */
 export const SNAPSHOT_RETRY_MS = 5 * 60_000;
 /** A run (or an install) that has not answered by then is given up; the program stops at 20 s. */
 export const SNAPSHOT_RUN_LIMIT_MS = 30_000;
 const OPEN_LIMIT_MS = 15_000;
-/** The newest output searched for a marker: a marker and its word, cut anywhere between frames. */
-const TAIL_CHARS = 96;
 /**
  * The snapshot terminals' names start so: the user (and a test) can tell them from the terminals
  * of task windows in the server's list.
@@ -49,13 +50,15 @@ export const SNAPSHOT_TERMINAL_PREFIX = 'halyard_snapshot_';
  * The snapshot shell logs itself out after this long at its prompt, should the program never start;
  * the program, once started, ends after as long without a request.
  */
-const IDLE_LOGOUT_S = 120;
+export const SNAPSHOT_IDLE_S = 120;
 
 export interface SnapshotFetcherOptions {
   /** The way read when the snapshot cannot be. */
   fallback?: TreeFetcher;
   retryMs?: number;
   runLimitMs?: number;
+  /** Seconds the terminal waits for input before it ends (see `SNAPSHOT_IDLE_S`). */
+  idleSeconds?: number;
   /** Where the line that says why a server is read over REST goes. */
   log?: (line: string) => void;
 }
@@ -85,19 +88,22 @@ class SnapshotShell {
   serving = false;
   private chunks: string[] = [];
   private length = 0;
-  private tail = '';
+  private markedLines = new MarkedLineWatch([]);
   private waiter: { nonce: string; done: (output: RunOutput | Error) => void } | null = null;
   readonly session: TerminalSession;
   ended = false;
+  /** When a line was last typed: the terminal's idle time runs from then at the earliest. */
+  typedAt = performance.now();
 
   constructor(
     readonly connection: ServerConnection,
+    idleSeconds: number,
     private readonly onEnd: () => void,
   ) {
     this.session = openTerminalSession(connection, {
       label: 'snapshot',
       terminalName: `${SNAPSHOT_TERMINAL_PREFIX}${nonce()}`,
-      idleLogoutSeconds: IDLE_LOGOUT_S,
+      idleLogoutSeconds: idleSeconds,
       openLimitMs: OPEN_LIMIT_MS,
       onFrame: (frame) => this.hear(stdoutOf(frame)),
       onClose: (code) => this.end(new Fallback(`the snapshot terminal closed (${code})`)),
@@ -112,21 +118,19 @@ class SnapshotShell {
       this.waiter.done(new Fallback('the result is too large'));
       return;
     }
-    // A large result comes in thousands of frames: the output is joined and read only when its
-    // newest part (with room for a marker cut between frames) holds a marker of this run.
-    const recent = this.tail + text;
-    this.tail = recent.slice(-TAIL_CHARS);
-    if (!recent.includes(markerOf(this.waiter.nonce, '')) || !text.includes('\n')) return;
+    // A large result comes in thousands of frames: the output is joined and read only when the
+    // line of a marker of this run has ended, the marker and its line cut between frames or not.
+    if (!this.markedLines.hear(text)) return;
     const output = this.chunks.join('');
     this.chunks = [output];
     const read = readRunOutput(output, this.waiter.nonce);
     if (read !== undefined) this.waiter.done(read);
   }
 
-  private clear() {
+  private clear(nonce = '') {
     this.chunks = [];
     this.length = 0;
-    this.tail = '';
+    this.markedLines = new MarkedLineWatch(nonce === '' ? [] : [markerOf(nonce, '')]);
   }
 
   end(reason: Error) {
@@ -145,7 +149,7 @@ class SnapshotShell {
       this.end(error instanceof Error ? error : new Error(reasonOf(error)));
       throw error;
     }
-    this.clear();
+    this.clear(word);
     let timer: ReturnType<typeof setTimeout> | undefined;
     let onAbort = () => {};
     try {
@@ -162,6 +166,7 @@ class SnapshotShell {
         }, limitMs);
         onAbort = () => this.end(signal?.reason instanceof Error ? signal.reason : new Error());
         signal?.addEventListener('abort', onAbort, { once: true });
+        this.typedAt = performance.now();
         this.session.type(text).catch((error: unknown) => this.end(new Fallback(reasonOf(error))));
       });
     } finally {
@@ -178,6 +183,7 @@ export function createSnapshotTreeFetcher(
   const fallback = options.fallback ?? restTreeFetcher;
   const retryMs = options.retryMs ?? SNAPSHOT_RETRY_MS;
   const runLimitMs = options.runLimitMs ?? SNAPSHOT_RUN_LIMIT_MS;
+  const idleSeconds = options.idleSeconds ?? SNAPSHOT_IDLE_S;
   const log = options.log ?? ((line: string) => console.warn(line));
   const restUntil = new Map<string, number>();
   const held = new Map<string, Held>();
@@ -185,14 +191,17 @@ export function createSnapshotTreeFetcher(
   // One run at a time: the terminal has one prompt.
   let queue: Promise<unknown> = Promise.resolve();
 
-  const shellFor = (connection: ServerConnection) => {
-    if (shell !== null && !shell.ended && shell.connection === connection) return shell;
-    shell?.end(new Fallback('the server changed'));
-    const opened: SnapshotShell = new SnapshotShell(connection, () => {
+  const shellFor = (connection: ServerConnection): [SnapshotShell, SnapshotStep] => {
+    const held = shell !== null && !shell.ended && shell.connection === connection ? shell : null;
+    const step = nextSnapshotStep(held, performance.now(), idleSeconds * 1000, runLimitMs);
+    if (held !== null && step !== 'fresh') return [held, step];
+    // Deleting the terminal ends a program that is about to end anyway.
+    shell?.end(new Fallback(held === null ? 'the server changed' : 'its idle time runs out'));
+    const opened: SnapshotShell = new SnapshotShell(connection, idleSeconds, () => {
       if (shell === opened) shell = null;
     });
     shell = opened;
-    return opened;
+    return [opened, 'start'];
   };
 
   const runOnce = async (
@@ -200,15 +209,16 @@ export function createSnapshotTreeFetcher(
     since: Held | undefined,
   ): Promise<SnapshotResult> => {
     const { connection, projectPath, signal } = request;
-    const current = shellFor(connection);
+    const [current, step] = shellFor(connection);
     const ask = (): SnapshotRequest => ({
       projectPath,
       nonce: nonce(),
       held: since,
       deflate: CAN_INFLATE,
+      idleSeconds,
     });
     let asked = ask();
-    const line = current.serving ? requestLine(asked) : startLine(asked);
+    const line = step === 'request' ? requestLine(asked) : startLine(asked);
     let output = await current.run(line, asked.nonce, runLimitMs, signal);
     if (output.kind === 'marker' && output.word === 'ABSENT') {
       const installWord = nonce();
