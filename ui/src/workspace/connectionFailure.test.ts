@@ -141,7 +141,7 @@ const next = (path: string) => `?next=${encodeURIComponent(path)}`;
  * What a hub answers at each path, the call starting at /user/alice/api/status: a call without a
  * token follows the hub from one to the next. No case may reach the login page itself.
  */
-const hubRoutes: [string, Record<string, TransportResponse>, boolean, string][] = [
+const hubRoutes: [string, Record<string, TransportResponse>, boolean, string, string | RegExp][] = [
   [
     "the user's server stopped, asked without a token: the hub wants a login first",
     {
@@ -151,6 +151,7 @@ const hubRoutes: [string, Record<string, TransportResponse>, boolean, string][] 
     },
     false,
     hubStoppedTokenAskedText,
+    `${hubStoppedTokenAskedText}.`,
   ],
   [
     'the same under a hub living below a path of its own, its redirects absolute',
@@ -166,6 +167,7 @@ const hubRoutes: [string, Record<string, TransportResponse>, boolean, string][] 
     },
     false,
     hubStoppedTokenAskedText,
+    `${hubStoppedTokenAskedText}.`,
   ],
   [
     'a hub sending a caller without a token straight to its login page',
@@ -175,6 +177,7 @@ const hubRoutes: [string, Record<string, TransportResponse>, boolean, string][] 
     },
     false,
     tokenAskedText,
+    `${tokenAskedText}.`,
   ],
   [
     'the same with a token that the hub does not know',
@@ -184,6 +187,7 @@ const hubRoutes: [string, Record<string, TransportResponse>, boolean, string][] 
     },
     true,
     'The token was refused',
+    'The token was refused.',
   ],
   [
     "the user's server stopped, asked with a token: the hub's first answer tells",
@@ -193,6 +197,7 @@ const hubRoutes: [string, Record<string, TransportResponse>, boolean, string][] 
     },
     true,
     hubServerStoppedText,
+    `${hubServerStoppedText}.`,
   ],
   [
     'a login page of some other server is no token asked for',
@@ -202,11 +207,12 @@ const hubRoutes: [string, Record<string, TransportResponse>, boolean, string][] 
     },
     false,
     'The server at this address is not a Jupyter server.',
+    /gave an answer that is not a Jupyter server status/,
   ],
 ];
 
 describe('a hub redirecting the call', () => {
-  it.each(hubRoutes)('%s', async (_, routes, tokenSent, text) => {
+  it.each(hubRoutes)('%s', async (_, routes, tokenSent, text, message) => {
     const transport = fakeTransport(
       ({ url }) => routes[new URL(url).pathname] ?? { status: 404, headers: {}, body: '' },
     );
@@ -221,6 +227,8 @@ describe('a hub redirecting the call', () => {
       (reason: unknown) => reason,
     );
     expect(connectionFailureText(error, tokenSent)).toBe(text);
+    // Task windows show the message itself as the reason a call failed.
+    expect((error as JupyterError).message).toMatch(message);
     // The dialog shows the token answers at the Token field.
     expect(isTokenFailure(error)).toBe(/token/.test(text));
     // The login page says nothing more: it is never fetched.

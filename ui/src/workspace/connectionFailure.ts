@@ -68,15 +68,25 @@ function isStoppedHubAnswer({ status, body, location, fromHub }: AnswerDetails):
   return isRedirect(status) && location !== undefined && /\/hub\/user\/[^/?#]+\//.test(location);
 }
 
+/**
+ * What a hub's answer tells (a login asked for, the user's server stopped, or both), in the
+ * user's words; null for any other answer.
+ */
+export function hubAnswerText(details: AnswerDetails, tokenSent: boolean): string | null {
+  if (asksHubLogin(details)) {
+    if (tokenSent) return 'The token was refused';
+    return isStoppedHubServer(details) ? hubStoppedTokenAskedText : tokenAskedText;
+  }
+  return isStoppedHubServer(details) ? hubServerStoppedText : null;
+}
+
 /** Why a call to the server failed; `tokenSent` tells a missing token from a wrong one. */
 export function connectionFailureText(error: unknown, tokenSent = false): string {
   if (!(error instanceof JupyterError)) return `Cannot reach the server: ${reasonOf(error)}`;
   const { status } = error;
-  if (isTokenFailure(error)) {
-    if (tokenSent) return 'The token was refused';
-    return isStoppedHubServer(error) ? hubStoppedTokenAskedText : tokenAskedText;
-  }
-  if (isStoppedHubServer(error)) return hubServerStoppedText;
+  if (status === 401 || status === 403) return tokenSent ? 'The token was refused' : tokenAskedText;
+  const fromHub = hubAnswerText(error, tokenSent);
+  if (fromHub !== null) return fromHub;
   if (status === 404) return 'No Jupyter server answers at this address (status 404).';
   if (status !== undefined && status >= 200 && status <= 299) {
     return 'The server at this address is not a Jupyter server.';

@@ -2,12 +2,7 @@
 
 import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
 import { type AnswerDetails, JupyterError } from './jupyterError';
-import {
-  asksHubLogin,
-  hubServerStoppedText,
-  isStoppedHubServer,
-  tokenAskedText,
-} from './connectionFailure';
+import { asksHubLogin, hubAnswerText } from './connectionFailure';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import { authHeaders, type ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
@@ -94,10 +89,10 @@ function answerDetails(response: TransportResponse, body: unknown): AnswerDetail
 }
 
 /** Every window shows this as the reason a call failed: a bare status tells no one what to do. */
-function failureMessage(details: AnswerDetails, method: string, shown: string): string {
-  if (isStoppedHubServer(details)) return `${hubServerStoppedText}.`;
-  if (asksHubLogin(details)) return `${tokenAskedText}.`;
-  return `${method} ${shown} failed with status ${details.status}${serverMessage(details.body)}`;
+function failureMessage(details: AnswerDetails, request: TransportRequest, shown: string): string {
+  const fromHub = hubAnswerText(details, request.headers?.Authorization !== undefined);
+  if (fromHub !== null) return `${fromHub}.`;
+  return `${request.method} ${shown} failed with status ${details.status}${serverMessage(details.body)}`;
 }
 
 async function call(
@@ -138,7 +133,7 @@ async function call(
     const next = redirects.length < MAX_REDIRECTS ? redirectTarget(request, details) : null;
     if (next === null) {
       const answered = { ...details, redirects };
-      throw new JupyterError(failureMessage(answered, method, shown), answered);
+      throw new JupyterError(failureMessage(answered, request, shown), answered);
     }
     redirects.push({ ...details, body: null });
     request = { ...request, url: next };
