@@ -313,15 +313,14 @@ void Net::request(const HttpRequestSpec& spec, std::uint64_t owner, std::uint64_
 
   SoupMessageHeaders* headers = soup_message_get_request_headers(raw);
   std::string content_type;
-  bool credentials = false;
   for (const auto& [name, value] : spec.headers) {
     if (lower(name) == "content-type") content_type = value;
-    if (lower(name) == "authorization") credentials = true;
     soup_message_headers_replace(headers, name.c_str(), value.c_str());
   }
-  // A redirect would carry the credentials to wherever the answer points; the caller sees the
-  // redirect as an answer instead.
-  if (credentials) soup_message_add_flags(raw, SOUP_MESSAGE_NO_REDIRECT);
+  // The caller sees every redirect as an answer: followed here, one would carry credentials to
+  // wherever it points, and the hops (where a server sends an unknown caller, say its login
+  // page) would be hidden from the page, which alone can tell what they mean.
+  soup_message_add_flags(raw, SOUP_MESSAGE_NO_REDIRECT);
   if (spec.body) {
     GBytesPtr body(g_bytes_new(spec.body->data(), spec.body->size()));
     soup_message_set_request_body_from_bytes(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 
 #include "scripted_server.h"
@@ -189,6 +190,49 @@ TEST(Net, OnlyAllowedMethodsAndCleanHeadersReachTheWire) {
     }
   }
   EXPECT_EQ(server.requests(), 0);
+}
+
+TEST(Net, RedirectsReachTheCallerUnfollowedWithOrWithoutCredentials) {
+  std::atomic<int> followed{0};
+  std::map<std::string, ScriptedServer::Script> redirecting = {
+      {"/elsewhere",
+       [&followed](C& c) {
+         ++followed;
+         c.send(answer("200 OK", "{}", "application/json"));
+       }},
+  };
+  const std::vector<std::string> statuses = {"301 Moved Permanently", "302 Found", "303 See Other",
+                                             "307 Temporary Redirect", "308 Permanent Redirect"};
+  for (const auto& status : statuses) {
+    redirecting["/moved/" + status.substr(0, 3)] = [status](C& c) {
+      c.send("HTTP/1.1 " + status +
+             "\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    };
+  }
+  ScriptedServer server(redirecting);
+  shell::Net net(test_limits(), kMethods);
+  for (const auto& status : statuses) {
+    for (const std::string method : {"GET", "POST"}) {
+      for (const bool credentials : {false, true}) {
+        SCOPED_TRACE(status + " " + method + (credentials ? " with a token" : " without one"));
+        auto spec = get(server.url("/moved/" + status.substr(0, 3)));
+        spec.method = method;
+        if (credentials) spec.headers.emplace_back("Authorization", "token secret");
+        std::optional<Result> result;
+        net.request(spec, 1, 0, [&result](shell::HttpAnswer a, std::string e) {
+          result = Result{std::move(a), std::move(e)};
+        });
+        ASSERT_TRUE(run_until([&] { return result.has_value(); }));
+        EXPECT_EQ(result->error, "");
+        EXPECT_EQ(result->answer.status, std::stoi(status.substr(0, 3)));
+        const auto& headers = result->answer.headers;
+        EXPECT_NE(std::find(headers.begin(), headers.end(),
+                            std::pair<std::string, std::string>("location", "/elsewhere")),
+                  headers.end());
+      }
+    }
+  }
+  EXPECT_EQ(followed, 0);
 }
 
 TEST(Net, ASocketHandshakeThatGetsNoAnswerTimesOut) {

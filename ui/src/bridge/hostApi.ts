@@ -236,7 +236,8 @@ export interface HostApi {
 
   net: {
     /**
-     * Any status counts as an answer; fails when no response arrives, or with a text starting
+     * Any status counts as an answer, a redirect too: it is never followed, so its `location`
+     * header reaches the page. Fails when no response arrives, or with a text starting
      * "timed out" when the server stays silent or answers too slowly. Aborting `signal` cancels
      * the request and frees its connection; the promise then rejects with an AbortError.
      */

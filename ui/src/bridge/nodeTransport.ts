@@ -27,6 +27,8 @@ async function request(req: TransportRequest, signal?: AbortSignal) {
       method: req.method,
       headers: req.headers,
       body: req.body,
+      // As the host's client: the caller sees a redirect and decides whether to follow it.
+      redirect: 'manual',
       signal: own.signal,
     });
     const headers: Record<string, string> = {};

@@ -42,7 +42,8 @@ export interface SocketHandle {
 
 export interface Transport {
   /**
-   * Any status counts as an answer; fails only when no response arrives. Aborting `signal` cancels
+   * Any status counts as an answer, a redirect too (never followed); fails only when no
+   * response arrives. Aborting `signal` cancels
    * the request (the promise rejects with the signal's reason).
    */
   request: (request: TransportRequest, signal?: AbortSignal) => Promise<TransportResponse>;

@@ -5,7 +5,13 @@ import { JupyterError } from './jupyterError';
 import { createTerminal, deleteTerminal, getServerStatus, putContents } from './jupyterClient';
 import type { ServerConnection } from './connection';
 import hubMethodNotAllowedPage from './testing/hubMethodNotAllowed.html?raw';
-import { connectionFailureText, hubServerStoppedText } from './connectionFailure';
+import {
+  connectionFailureText,
+  hubServerStoppedText,
+  hubStoppedTokenAskedText,
+  isTokenFailure,
+  tokenAskedText,
+} from './connectionFailure';
 
 const noAnswer = (reason: string) =>
   new JupyterError(`GET http://gpu:1/api/status got no answer: ${reason}`, {
@@ -115,6 +121,119 @@ describe("a hub in front of the user's server", () => {
       (reason: unknown) => reason,
     );
     expect(connectionFailureText(error, tokenSent)).toBe(text);
+  });
+});
+
+/** A redirect as JupyterHub 3 sends it, with its version header. */
+const hubRedirect = (location: string, status = 302): TransportResponse => ({
+  status,
+  headers: { location, 'content-type': 'text/html', 'x-jupyterhub-version': '3.0.0' },
+  body: '',
+});
+const loginPage: TransportResponse = {
+  status: 200,
+  headers: { 'content-type': 'text/html', 'x-jupyterhub-version': '3.0.0' },
+  body: '<!DOCTYPE HTML><html><head><title>JupyterHub</title></head><body>Sign in</body></html>',
+};
+const next = (path: string) => `?next=${encodeURIComponent(path)}`;
+
+/**
+ * What a hub answers at each path, the call starting at /user/alice/api/status: a call without a
+ * token follows the hub from one to the next. No case may reach the login page itself.
+ */
+const hubRoutes: [string, Record<string, TransportResponse>, boolean, string, string | RegExp][] = [
+  [
+    "the user's server stopped, asked without a token: the hub wants a login first",
+    {
+      '/user/alice/api/status': hubRedirect('/hub/user/alice/api/status'),
+      '/hub/user/alice/api/status': hubRedirect(`/hub/login${next('/hub/user/alice/api/status')}`),
+      '/hub/login': loginPage,
+    },
+    false,
+    hubStoppedTokenAskedText,
+    `${hubStoppedTokenAskedText}.`,
+  ],
+  [
+    'the same under a hub living below a path of its own, its redirects absolute',
+    {
+      '/jupyter/user/alice/api/status': hubRedirect(
+        'http://127.0.0.1:35009/jupyter/hub/user/alice/api/status',
+        307,
+      ),
+      '/jupyter/hub/user/alice/api/status': hubRedirect(
+        `http://127.0.0.1:35009/jupyter/hub/login${next('/jupyter/hub/user/alice/api/status')}`,
+      ),
+      '/jupyter/hub/login': loginPage,
+    },
+    false,
+    hubStoppedTokenAskedText,
+    `${hubStoppedTokenAskedText}.`,
+  ],
+  [
+    'a hub sending a caller without a token straight to its login page',
+    {
+      '/user/alice/api/status': hubRedirect(`/hub/login${next('/user/alice/api/status')}`),
+      '/hub/login': loginPage,
+    },
+    false,
+    tokenAskedText,
+    `${tokenAskedText}.`,
+  ],
+  [
+    'the same with a token that the hub does not know',
+    {
+      '/user/alice/api/status': hubRedirect(`/hub/login${next('/user/alice/api/status')}`),
+      '/hub/login': loginPage,
+    },
+    true,
+    'The token was refused',
+    'The token was refused.',
+  ],
+  [
+    "the user's server stopped, asked with a token: the hub's first answer tells",
+    {
+      '/user/alice/api/status': hubRedirect('/hub/user/alice/api/status'),
+      '/hub/user/alice/api/status': hubRedirect(`/hub/login${next('/hub/user/alice/api/status')}`),
+    },
+    true,
+    hubServerStoppedText,
+    `${hubServerStoppedText}.`,
+  ],
+  [
+    'a login page of some other server is no token asked for',
+    {
+      '/user/alice/api/status': hubRedirect(`/login${next('/user/alice/api/status')}`),
+      '/login': loginPage,
+    },
+    false,
+    'The server at this address is not a Jupyter server.',
+    /gave an answer that is not a Jupyter server status/,
+  ],
+];
+
+describe('a hub redirecting the call', () => {
+  it.each(hubRoutes)('%s', async (_, routes, tokenSent, text, message) => {
+    const transport = fakeTransport(
+      ({ url }) => routes[new URL(url).pathname] ?? { status: 404, headers: {}, body: '' },
+    );
+    const base = Object.keys(routes)[0]?.replace(/\/api\/status$/, '') ?? '';
+    const connection = {
+      serverUrl: `http://127.0.0.1:35009${base}`,
+      transport,
+      ...(tokenSent ? { token: 'hub-made-token' } : {}),
+    };
+    const error: unknown = await getServerStatus({ connection }).then(
+      () => null,
+      (reason: unknown) => reason,
+    );
+    expect(connectionFailureText(error, tokenSent)).toBe(text);
+    // Task windows show the message itself as the reason a call failed.
+    expect((error as JupyterError).message).toMatch(message);
+    // The dialog shows the token answers at the Token field.
+    expect(isTokenFailure(error)).toBe(/token/.test(text));
+    // The login page says nothing more: it is never fetched.
+    const paths = transport.requests.map(({ url }) => new URL(url).pathname);
+    expect(paths.filter((path) => path.endsWith('/hub/login'))).toEqual([]);
   });
 });
 

@@ -8,15 +8,41 @@ import { type AnswerDetails, JupyterError } from './jupyterError';
 export const hubServerStoppedText =
   "The hub has no running server for this user; start it from the hub's page";
 
+/** What a server asking for a token is told when none was sent. */
+export const tokenAskedText = 'The server asks for a token';
+
+/** A hub asked without a token while the user's server is stopped: both things to mend. */
+export const hubStoppedTokenAskedText =
+  "The server asks for a token, and the hub has no running server for this user; start it from the hub's page";
+
 /** The reason a call failed without an answer: the transport's own words. */
 export function failureReason(error: unknown): string {
   if (error instanceof JupyterError && error.cause !== undefined) return reasonOf(error.cause);
   return reasonOf(error);
 }
 
+const isRedirect = (status: number | undefined): boolean =>
+  status !== undefined && status >= 300 && status <= 399;
+
+/** The path of a redirect's `location`, absolute or not, without its query. */
+const locationPath = (location: string): string => location.split(/[?#]/)[0] ?? '';
+
+/**
+ * Whether a hub sent the call to its login page: it wants to know who calls, which for the app
+ * means a token. The hub's own pages send a caller they do not know there, rather than answer 403.
+ */
+export function asksHubLogin({ status, location }: AnswerDetails): boolean {
+  return (
+    isRedirect(status) && location !== undefined && /\/hub\/login\/?$/.test(locationPath(location))
+  );
+}
+
 /** Whether the server refused the call for its token (none, or a wrong one). */
 export function isTokenFailure(error: unknown): boolean {
-  return error instanceof JupyterError && (error.status === 401 || error.status === 403);
+  return (
+    error instanceof JupyterError &&
+    (error.status === 401 || error.status === 403 || asksHubLogin(error))
+  );
 }
 
 /**
@@ -25,32 +51,42 @@ export function isTokenFailure(error: unknown): boolean {
  * sends a read on to its own /hub/user/<name>/…. Asked there, the hub answers 424 (JupyterHub 2
  * and later) or 503 naming a server that is not running (earlier hubs, or the legacy setting).
  * Any other method (creating or deleting a terminal or a file) the hub refuses with its own HTML
- * page and 405, which a running server never sends: its API answers in JSON.
+ * page and 405, which a running server never sends: its API answers in JSON. A call without a
+ * token follows the hub on to its login page; the first of its redirects tells the same.
  */
-export function isStoppedHubServer({ status, body, location, fromHub }: AnswerDetails): boolean {
+export function isStoppedHubServer(details: AnswerDetails): boolean {
+  return isStoppedHubAnswer(details) || (details.redirects ?? []).some(isStoppedHubAnswer);
+}
+
+function isStoppedHubAnswer({ status, body, location, fromHub }: AnswerDetails): boolean {
   if (status === 424) return true;
   if (status === 405) return fromHub === true && typeof body === 'string' && /<html/i.test(body);
   if (status === 503) {
     const text = typeof body === 'string' ? body : JSON.stringify(body ?? '');
     return /not running|no longer running|spawn/i.test(text);
   }
-  return (
-    status !== undefined &&
-    status >= 300 &&
-    status <= 399 &&
-    location !== undefined &&
-    /\/hub\/user\/[^/?#]+\//.test(location)
-  );
+  return isRedirect(status) && location !== undefined && /\/hub\/user\/[^/?#]+\//.test(location);
+}
+
+/**
+ * What a hub's answer tells (a login asked for, the user's server stopped, or both), in the
+ * user's words; null for any other answer.
+ */
+export function hubAnswerText(details: AnswerDetails, tokenSent: boolean): string | null {
+  if (asksHubLogin(details)) {
+    if (tokenSent) return 'The token was refused';
+    return isStoppedHubServer(details) ? hubStoppedTokenAskedText : tokenAskedText;
+  }
+  return isStoppedHubServer(details) ? hubServerStoppedText : null;
 }
 
 /** Why a call to the server failed; `tokenSent` tells a missing token from a wrong one. */
 export function connectionFailureText(error: unknown, tokenSent = false): string {
   if (!(error instanceof JupyterError)) return `Cannot reach the server: ${reasonOf(error)}`;
   const { status } = error;
-  if (isTokenFailure(error)) {
-    return tokenSent ? 'The token was refused' : 'The server asks for a token';
-  }
-  if (isStoppedHubServer(error)) return hubServerStoppedText;
+  if (status === 401 || status === 403) return tokenSent ? 'The token was refused' : tokenAskedText;
+  const fromHub = hubAnswerText(error, tokenSent);
+  if (fromHub !== null) return fromHub;
   if (status === 404) return 'No Jupyter server answers at this address (status 404).';
   if (status !== undefined && status >= 200 && status <= 299) {
     return 'The server at this address is not a Jupyter server.';

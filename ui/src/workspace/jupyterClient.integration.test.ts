@@ -2,6 +2,8 @@
 // prints) and, for a server that asks for one, HALYARD_JUPYTER_TOKEN. Everything is made inside
 // one scratch folder at the server root, removed at the end.
 
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   createTerminal,
@@ -125,6 +127,31 @@ describe.skipIf(serverUrl === '')('Jupyter client against a real server', () => 
         expect(await download.json()).toEqual({ name });
         await deleteContents({ connection, path: folder });
         expect((await failureOf(getContents({ connection, path: folder }))).status).toBe(404);
+      },
+    );
+
+    it.skipIf(token !== '')(
+      'works through an address that redirects every call to the server, writes too',
+      async () => {
+        const redirector = createServer((request, response) => {
+          const rest = (request.url ?? '').replace(/^\/moved/, '');
+          response.writeHead(308, { Location: `${serverUrl}${rest}` }).end();
+        });
+        await new Promise<void>((resolve) => redirector.listen(0, '127.0.0.1', resolve));
+        const { port } = redirector.address() as AddressInfo;
+        const moved = {
+          connection: { serverUrl: `http://127.0.0.1:${port}/moved`, transport: nodeTransport },
+        };
+        try {
+          await getServerStatus(moved);
+          const folder = `${scratch}/moved here`;
+          await putContents({ ...moved, path: folder, model: { type: 'directory' } });
+          expect((await getContents({ connection, path: folder })).type).toBe('directory');
+          await deleteContents({ ...moved, path: folder });
+          expect((await failureOf(getContents({ ...moved, path: folder }))).status).toBe(404);
+        } finally {
+          redirector.close();
+        }
       },
     );
 

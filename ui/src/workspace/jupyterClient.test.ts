@@ -271,6 +271,79 @@ describe('failures', () => {
   });
 });
 
+describe('redirects', () => {
+  const moved = 'http://gpu-new.local:8888/jupyter/api/contents/x';
+  const redirecting =
+    (status: number, location: string): Responder =>
+    (request) =>
+      request.url.includes('/jupyter/')
+        ? jsonResponse(200, anyEntry)
+        : { status, headers: { location }, body: '' };
+  const calls = {
+    GET: (connection: ServerConnection) => getContents({ connection, path: 'x' }),
+    PUT: (connection: ServerConnection) =>
+      putContents({ connection, path: 'x', model: { type: 'directory' } }),
+    DELETE: (connection: ServerConnection) => deleteContents({ connection, path: 'x' }),
+  };
+  const cases: {
+    method: keyof typeof calls;
+    status: number;
+    token?: string;
+    location?: string;
+    followed: boolean;
+  }[] = [
+    ...[301, 302, 303, 307, 308].map((status) => ({
+      method: 'GET' as const,
+      status,
+      followed: true,
+    })),
+    { method: 'GET', status: 302, location: '/jupyter/api/contents/x', followed: true },
+    { method: 'GET', status: 302, token: 'secret', followed: false },
+    { method: 'GET', status: 307, token: 'secret', followed: false },
+    { method: 'PUT', status: 302, followed: false },
+    { method: 'PUT', status: 303, followed: false },
+    { method: 'PUT', status: 307, followed: true },
+    { method: 'DELETE', status: 301, followed: false },
+    { method: 'DELETE', status: 308, followed: true },
+    { method: 'GET', status: 302, location: 'http://[', followed: false },
+  ];
+
+  const titled = cases.map((c) => ({
+    ...c,
+    title: `${c.method} answered ${c.status}${c.token === undefined ? '' : ' with a token'}${
+      c.location === undefined ? '' : ` to ${c.location}`
+    }: ${c.followed ? 'followed' : 'the answer'}`,
+  }));
+
+  it.each(titled)('$title', async ({ method, status, token, location = moved, followed }) => {
+    const transport = install(redirecting(status, location));
+    const connection = { ...at(), ...(token === undefined ? {} : { token }) };
+    if (followed) {
+      await calls[method](connection);
+      const [first, second] = transport.requests;
+      expect(transport.requests).toHaveLength(2);
+      // The same call again, there: a write is never turned into a read.
+      expect(second).toEqual({ ...first, url: new URL(location, first?.url).href });
+    } else {
+      const error = await failureOf(() => calls[method](connection));
+      expect(error.status).toBe(status);
+      expect(error.message).toMatch(new RegExp(`failed with status ${status}$`));
+      expect(transport.requests).toHaveLength(1);
+    }
+  });
+
+  it('fails on a server that sends the call round in circles, after a bounded number', async () => {
+    const transport = install(() => ({
+      status: 302,
+      headers: { location: '/api/contents/x' },
+      body: '',
+    }));
+    const error = await failureOf(() => getContents({ connection: at(), path: 'x' }));
+    expect(error.status).toBe(302);
+    expect(transport.requests).toHaveLength(6);
+  });
+});
+
 describe('fileDownloadUrl', () => {
   it.each([
     [

@@ -2,14 +2,14 @@
 
 import { type ContentsEntry, isContentsEntry, isRecord, listedAsRead } from './contentsEntry';
 import { type AnswerDetails, JupyterError } from './jupyterError';
-import { hubServerStoppedText, isStoppedHubServer } from './connectionFailure';
+import { asksHubLogin, hubAnswerText } from './connectionFailure';
 import { type LimitedRun, parallelLimit } from './parallelLimit';
 import { authHeaders, type ServerConnection } from './connection';
 import { answerMessage } from './serverAnswer';
 import { encodedSegment, serverPathUrl, UnsendableNameError } from './serverPaths';
 import { reasonOf } from '../bridge/errors';
 import type { RequestClass } from '../bridge/hostApi';
-import type { TransportRequest } from '../bridge/transport';
+import type { TransportRequest, TransportResponse } from '../bridge/transport';
 
 export type { ContentsEntry } from './contentsEntry';
 export { JupyterError } from './jupyterError';
@@ -58,6 +58,43 @@ interface CallOptions {
   uncached?: boolean;
 }
 
+/** The most redirects a call follows: a server sending it round in circles fails at the last. */
+const MAX_REDIRECTS = 5;
+
+/**
+ * Where a redirect sends the call on unchanged, or null when it is not to be followed: only a
+ * call without a token follows any (one with a token would take it along), a read on every kind,
+ * any other method only where the same call is to be repeated there (307, 308); the others would
+ * turn a write into a read that passes for its success. Not past a hub's login page either: it
+ * says all that is to know.
+ */
+function redirectTarget(request: TransportRequest, details: AnswerDetails): string | null {
+  const { status, location } = details;
+  if (request.headers?.Authorization !== undefined || location === undefined) return null;
+  if (asksHubLogin(details)) return null;
+  const repeats = status === 307 || status === 308;
+  const read = request.method === 'GET' && (status === 301 || status === 302 || status === 303);
+  if (!repeats && !read) return null;
+  return URL.canParse(location, request.url) ? new URL(location, request.url).href : null;
+}
+
+function answerDetails(response: TransportResponse, body: unknown): AnswerDetails {
+  const { location } = response.headers;
+  return {
+    status: response.status,
+    body,
+    ...(location === undefined ? {} : { location }),
+    ...(response.headers['x-jupyterhub-version'] === undefined ? {} : { fromHub: true }),
+  };
+}
+
+/** Every window shows this as the reason a call failed: a bare status tells no one what to do. */
+function failureMessage(details: AnswerDetails, request: TransportRequest, shown: string): string {
+  const fromHub = hubAnswerText(details, request.headers?.Authorization !== undefined);
+  if (fromHub !== null) return `${fromHub}.`;
+  return `${request.method} ${shown} failed with status ${details.status}${serverMessage(details.body)}`;
+}
+
 async function call(
   connection: ServerConnection,
   method: string,
@@ -67,7 +104,7 @@ async function call(
   const shown = buildAddress(address);
   const url = uncached ? `${shown}?${Math.floor(Date.now() / 1000)}` : shown;
   const auth = authHeaders(connection);
-  const request: TransportRequest =
+  let request: TransportRequest =
     json === undefined
       ? { method, url, ...(Object.keys(auth).length > 0 ? { headers: auth } : {}), requestClass }
       : {
@@ -77,34 +114,30 @@ async function call(
           body: JSON.stringify(json),
           requestClass,
         };
-  signal?.throwIfAborted();
-  let response;
-  try {
-    response = await connection.transport.request(request, signal);
-  } catch (error) {
-    // A cancelled call is no failure of the server: its caller stopped waiting for it.
-    if (signal?.aborted) throw signal.reason;
-    const reason = reasonOf(error);
-    throw new JupyterError(`${method} ${shown} got no answer: ${reason}`, { cause: error });
+  const redirects: AnswerDetails[] = [];
+  for (;;) {
+    signal?.throwIfAborted();
+    let response;
+    try {
+      response = await connection.transport.request(request, signal);
+    } catch (error) {
+      // A cancelled call is no failure of the server: its caller stopped waiting for it.
+      if (signal?.aborted) throw signal.reason;
+      const reason = reasonOf(error);
+      throw new JupyterError(`${method} ${shown} got no answer: ${reason}`, { cause: error });
+    }
+    const body = parseBody(response.body);
+    const { status } = response;
+    if (status >= 200 && status <= 299) return body;
+    const details = answerDetails(response, body);
+    const next = redirects.length < MAX_REDIRECTS ? redirectTarget(request, details) : null;
+    if (next === null) {
+      const answered = { ...details, redirects };
+      throw new JupyterError(failureMessage(answered, request, shown), answered);
+    }
+    redirects.push({ ...details, body: null });
+    request = { ...request, url: next };
   }
-  const body = parseBody(response.body);
-  const { status } = response;
-  if (status < 200 || status > 299) {
-    const { location } = response.headers;
-    const details: AnswerDetails = {
-      status,
-      body,
-      ...(location === undefined ? {} : { location }),
-      ...(response.headers['x-jupyterhub-version'] === undefined ? {} : { fromHub: true }),
-    };
-    // Every window shows this message as the reason a call failed; a status would not tell the
-    // user that the server has to be started again.
-    const message = isStoppedHubServer(details)
-      ? `${hubServerStoppedText}.`
-      : `${method} ${shown} failed with status ${status}${serverMessage(body)}`;
-    throw new JupyterError(message, details);
-  }
-  return body;
 }
 
 function expectEntry(answer: unknown, method: string, path: string): ContentsEntry {

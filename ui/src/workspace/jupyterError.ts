@@ -5,6 +5,8 @@ export interface AnswerDetails {
   location?: string;
   /** A hub (or a server it started) gave the answer: it carried the hub's version header. */
   fromHub?: boolean;
+  /** The redirects a call without a token followed before this answer, first one first. */
+  redirects?: readonly AnswerDetails[];
 }
 
 /**
@@ -16,6 +18,7 @@ export class JupyterError extends Error implements AnswerDetails {
   readonly body?: unknown;
   readonly location?: string;
   readonly fromHub?: boolean;
+  readonly redirects?: readonly AnswerDetails[];
 
   constructor(message: string, details: AnswerDetails & { cause?: unknown } = {}) {
     super(message, { cause: details.cause });
@@ -26,5 +29,8 @@ export class JupyterError extends Error implements AnswerDetails {
     }
     if (details.location !== undefined) this.location = details.location;
     if (details.fromHub === true) this.fromHub = true;
+    if (details.redirects !== undefined && details.redirects.length > 0) {
+      this.redirects = details.redirects;
+    }
   }
 }
