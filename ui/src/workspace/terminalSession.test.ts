@@ -172,7 +172,7 @@ describe('openTerminalSession', () => {
       what: 'the socket fails',
       breaks: (handlers: FakeTransport['sockets'][number]['handlers']) => {
         handlers.onError?.('connection reset');
-        handlers.onClose?.(0, 'connection reset');
+        handlers.onClose?.(1006, 'connection reset');
       },
       failure: { kind: 'socket', message: 'connection reset' },
     },

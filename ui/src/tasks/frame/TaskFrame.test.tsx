@@ -181,7 +181,7 @@ describe('TaskFrame run', () => {
     async (how, why) => {
       const socket = await runWithOpenSocket();
       if (how === 'fails') socket.handlers.onError?.('reset');
-      socket.handlers.onClose?.(0, '');
+      socket.handlers.onClose?.(1006, '');
       await pass(0);
       expect(screen.getByTestId('run-problems')).toHaveTextContent(
         `The run may not have started: ${why} before anything came back from it.`,

@@ -117,7 +117,7 @@ describe('runInTerminal', () => {
   it.each([
     [
       'closes without a close frame',
-      (handlers: FakeTransport['sockets'][number]['handlers']) => handlers.onClose?.(0, ''),
+      (handlers: FakeTransport['sockets'][number]['handlers']) => handlers.onClose?.(1006, ''),
       'the connection to its terminal closed (code 1006)',
     ],
     [
@@ -130,7 +130,7 @@ describe('runInTerminal', () => {
       'fails, and then closes',
       (handlers: FakeTransport['sockets'][number]['handlers']) => {
         handlers.onError?.('connection reset');
-        handlers.onClose?.(0, '');
+        handlers.onClose?.(1006, '');
       },
       'the connection to its terminal failed (connection reset)',
     ],
