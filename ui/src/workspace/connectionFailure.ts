@@ -10,6 +10,8 @@ export const hubServerStoppedText =
 
 /** What a server asking for a token is told when none was sent. */
 export const tokenAskedText = 'The server asks for a token';
+/** What a server refusing the token that was sent is told. */
+const tokenRefusedText = 'The token was refused';
 
 /** A hub asked without a token while the user's server is stopped: both things to mend. */
 export const hubStoppedTokenAskedText =
@@ -74,7 +76,7 @@ function isStoppedHubAnswer({ status, body, location, fromHub }: AnswerDetails):
  */
 export function hubAnswerText(details: AnswerDetails, tokenSent: boolean): string | null {
   if (asksHubLogin(details)) {
-    if (tokenSent) return 'The token was refused';
+    if (tokenSent) return tokenRefusedText;
     return isStoppedHubServer(details) ? hubStoppedTokenAskedText : tokenAskedText;
   }
   return isStoppedHubServer(details) ? hubServerStoppedText : null;
@@ -84,7 +86,7 @@ export function hubAnswerText(details: AnswerDetails, tokenSent: boolean): strin
 export function connectionFailureText(error: unknown, tokenSent = false): string {
   if (!(error instanceof JupyterError)) return `Cannot reach the server: ${reasonOf(error)}`;
   const { status } = error;
-  if (status === 401 || status === 403) return tokenSent ? 'The token was refused' : tokenAskedText;
+  if (status === 401 || status === 403) return tokenSent ? tokenRefusedText : tokenAskedText;
   const fromHub = hubAnswerText(error, tokenSent);
   if (fromHub !== null) return fromHub;
   if (status === 404) return 'No Jupyter server answers at this address (status 404).';
